@@ -1,0 +1,38 @@
+// A large, growable byte buffer taken straight from the system's pages. The
+// found list of a search that matches millions of records lives here: sized
+// from the file before the scan, it is filled once without being moved, and
+// on systems that allow it with huge pages, so that the fresh pages cost few
+// faults.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+class PageBuffer {
+public:
+    PageBuffer() = default;
+    ~PageBuffer();
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    // Makes room for at least `bytes` in all; keeps the contents.
+    void Reserve(std::size_t bytes);
+    // Room for n more bytes at the end; returns where they go.
+    char* Extend(std::size_t n);
+    void Release();  // gives the pages back; the buffer is empty
+
+    char* Data() { return data_; }
+    const char* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    static char* Map(std::size_t bytes);
+    static void Unmap(char* p, std::size_t bytes);
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace platform

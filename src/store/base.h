@@ -1,0 +1,170 @@
+// The record store: one phone-book table file (dBase III layout, five
+// character fields, code page 866 text), its current record position, the
+// searches over it and the found list they fill. The store moves bytes and
+// never converts text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/page_buffer.h"
+
+namespace store {
+
+// One phone-book entry in code page 866. Read from the table, each string is
+// exactly as long as its field, trailing blanks included. RecNo counts from
+// 1; 0 means no record.
+struct TBaseRec {
+    std::string Tel;
+    std::string FIO;
+    std::string Ul;
+    std::string Dom;
+    std::string Kv;
+    std::int32_t RecNo = 0;
+
+    bool operator==(const TBaseRec&) const = default;
+};
+
+struct TFieldInfo {
+    std::string Name;  // the descriptor's first ten bytes, NULs included
+    std::uint16_t Len = 0;
+
+    bool operator==(const TFieldInfo&) const = default;
+};
+
+// The five fields stand in this order, so that the file's first field, the
+// phone, is the second entry; the registration keeps them in the same order.
+enum TFieldIndex : std::size_t { fiFIO = 0, fiTel = 1, fiUl = 2, fiDom = 3, fiKv = 4 };
+using TFieldLayout = std::array<TFieldInfo, 5>;
+
+// A record number outside the table, refused before anything is read or written.
+class ERecordRange : public std::out_of_range {
+public:
+    explicit ERecordRange(const std::string& message) : std::out_of_range(message) {}
+};
+
+// Status codes of Open and Close.
+enum : std::uint8_t {
+    stDone = 0,
+    stNoFileName = 1,      // Open
+    stNoSuchFile = 2,      // Open
+    stCannotOpen = 3,      // Open: not readable and writable, or not a table; Close: cannot close
+    stAlreadyOpen = 4,     // Open
+    stNotOpen = 5,         // Close
+};
+
+// Sort kinds of SortFound.
+enum : std::uint8_t { skTel = 0, skFIO = 1, skAdr = 2 };
+
+// Shared sort direction: -1 ascending, +1 descending.
+extern std::int32_t SortDir;
+
+// True when the phone field matches the pattern: the pattern is no longer
+// than the field and each of its bytes is '?' or the field's byte there.
+bool MatchTelPattern(std::string_view pattern, const char* tel, std::size_t telLen);
+
+class TBase {
+public:
+    TBase();   // a closed store; sets SortDir to -1
+    ~TBase();  // closes the table if it is open
+    TBase(const TBase&) = delete;
+    TBase& operator=(const TBase&) = delete;
+
+    void SetFileName(const std::string& name);  // ignored while open
+    std::uint8_t Open();
+    std::uint8_t Close();
+
+    void SeekRec(std::int32_t n);
+    void ReadNext(TBaseRec& rec);
+    void ReadRec(std::int32_t n, TBaseRec& rec);
+    std::int32_t WriteRec(const TBaseRec& rec);
+    void UpdateRec(const TBaseRec& rec);
+    void AppendRec(const TBaseRec& rec);
+    std::int32_t DeleteRec(std::int32_t n);
+    std::int32_t LoadOne(std::int32_t n);
+
+    std::int32_t Find(const TBaseRec& rec);
+    std::int32_t FindExt(const TBaseRec& rec);
+    void GetFound(std::int32_t i, TBaseRec& rec) const;
+    void SortFound(std::uint8_t kind);
+    std::int32_t FoundCount() const { return static_cast<std::int32_t>(foundRecNo_.size()); }
+
+    // What the window and the command line may read, and not change.
+    bool FOpen() const { return open_; }
+    std::int32_t FRecCount() const { return recCount_; }
+    std::int32_t FCurRec() const { return curRec_; }
+    const TFieldLayout& FieldLayout() const { return layout_; }
+    const std::string& FFileName() const { return fileName_; }
+    std::uint16_t FHeaderLen() const { return headerLen_; }
+    std::uint16_t FRecLen() const { return recLen_; }
+    std::int64_t FileSize() { return file_.Size(); }
+
+private:
+    struct Criteria;
+
+    std::uint8_t ReadHeader();
+    std::int64_t RecordOffset(std::int32_t n) const;  // where record n's deletion flag stands
+    std::int64_t ImageOffset(std::int32_t n) const { return RecordOffset(n) + 1; }
+    std::int32_t WholeRecordsInFile();
+    void RequireRecord(std::int32_t n, const char* operation) const;
+
+    std::string BuildFields(const TBaseRec& rec) const;  // the L - 1 field bytes of an image
+    void ImageToRec(const char* fields, TBaseRec& rec) const;
+    void Overwrite(std::int32_t n, const TBaseRec& rec);
+    void Append(const TBaseRec& rec);
+    void WriteCount();
+    void ForgetReadAhead();
+
+    std::int32_t Scan(const Criteria& criteria);
+    void ClearFoundList();
+    void AddFound(const char* fields, std::int32_t recNo);
+    const char* FoundFields(std::size_t index) const;
+
+    std::int32_t CompareTel(const char* a, const char* b) const;
+    std::int32_t CompareFIO(const char* a, const char* b) const;
+    std::int32_t CompareAdr(const char* a, const char* b) const;
+    void SortBy(std::size_t keyOffset, std::size_t keyLen);
+
+    std::int32_t recCount_ = 0;
+    std::string fileName_;
+    platform::File file_;
+    TFieldLayout layout_;
+    TBaseRec rec_;  // the record read last
+    bool open_ = false;
+    std::uint16_t headerLen_ = 0;
+    std::uint16_t recLen_ = 0;
+    std::uint16_t ulOfs_ = 0;
+    std::uint16_t domOfs_ = 0;
+    std::uint16_t kvOfs_ = 0;
+    std::uint16_t fieldsLen_ = 0;  // the five fields together: the bytes a found entry keeps
+    std::int32_t curRec_ = 0;
+
+    // A run of ReadNext calls reads ahead in blocks; any other operation
+    // drops the block, so nothing read survives into the next operation.
+    std::vector<char> ahead_;
+    std::int64_t aheadStart_ = 0;
+    std::size_t aheadUsed_ = 0;
+    std::size_t aheadRun_ = 0;
+
+    // The found list: the field bytes of each entry, one after the other,
+    // with their record numbers; order_ is the sorted order (empty: file order).
+    bool foundMade_ = false;
+    platform::PageBuffer foundFields_;
+    std::vector<std::int32_t> foundRecNo_;
+    std::vector<std::uint32_t> order_;
+};
+
+// The program's one store.
+extern TBase* TelBase;
+
+}  // namespace store
+
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
+using store::TelBase;
