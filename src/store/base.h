@@ -103,23 +103,34 @@ public:
     std::uint16_t FHeaderLen() const { return headerLen_; }
     std::uint16_t FRecLen() const { return recLen_; }
     std::int64_t FileSize() { return file_.Size(); }
+    std::int32_t WholeRecordsInFile();  // records whose field bytes are all in the file
+    bool EndMarkInPlace();              // the byte after the counted records is 0x1A
 
 private:
+    // Where the five fields lie in a record image (and in a found entry,
+    // which keeps the five fields as they stand at the image's start).
+    struct RecordShape {
+        std::uint16_t len[5] = {};     // by TFieldIndex
+        std::uint16_t offset[5] = {};  // by TFieldIndex; Tel is at 0, FIO after it
+        std::uint16_t fieldsLen = 0;   // the five together
+        static RecordShape Of(const TFieldLayout& layout);
+        void ToRec(const char* fields, TBaseRec& rec) const;
+    };
     struct Criteria;
 
     std::uint8_t ReadHeader();
     std::int64_t RecordOffset(std::int32_t n) const;  // where record n's deletion flag stands
     std::int64_t ImageOffset(std::int32_t n) const { return RecordOffset(n) + 1; }
-    std::int32_t WholeRecordsInFile();
+    void RequireOpenFile();
     void RequireRecord(std::int32_t n, const char* operation) const;
 
     std::string BuildFields(const TBaseRec& rec) const;  // the L - 1 field bytes of an image
-    void ImageToRec(const char* fields, TBaseRec& rec) const;
     void Overwrite(std::int32_t n, const TBaseRec& rec);
     void Append(const TBaseRec& rec);
     void WriteCount();
     void ForgetReadAhead();
 
+    Criteria MakeCriteria(const TBaseRec& rec, bool telPattern) const;
     std::int32_t Scan(const Criteria& criteria);
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
@@ -128,20 +139,18 @@ private:
     std::int32_t CompareTel(const char* a, const char* b) const;
     std::int32_t CompareFIO(const char* a, const char* b) const;
     std::int32_t CompareAdr(const char* a, const char* b) const;
-    void SortBy(std::size_t keyOffset, std::size_t keyLen);
+    using Comparator = std::int32_t (TBase::*)(const char*, const char*) const;
+    void SortBy(Comparator compare, std::size_t keyOffset, std::size_t keyLen);
 
     std::int32_t recCount_ = 0;
     std::string fileName_;
     platform::File file_;
     TFieldLayout layout_;
+    RecordShape shape_;
     TBaseRec rec_;  // the record read last
     bool open_ = false;
     std::uint16_t headerLen_ = 0;
     std::uint16_t recLen_ = 0;
-    std::uint16_t ulOfs_ = 0;
-    std::uint16_t domOfs_ = 0;
-    std::uint16_t kvOfs_ = 0;
-    std::uint16_t fieldsLen_ = 0;  // the five fields together: the bytes a found entry keeps
     std::int32_t curRec_ = 0;
 
     // A run of ReadNext calls reads ahead in blocks; any other operation
@@ -152,8 +161,11 @@ private:
     std::size_t aheadRun_ = 0;
 
     // The found list: the field bytes of each entry, one after the other,
-    // with their record numbers; order_ is the sorted order (empty: file order).
+    // with their record numbers, laid out as the table was when it was
+    // filled (it outlives closing the table); order_ is the sorted order,
+    // empty while the list is in file order.
     bool foundMade_ = false;
+    RecordShape foundShape_;
     platform::PageBuffer foundFields_;
     std::vector<std::int32_t> foundRecNo_;
     std::vector<std::uint32_t> order_;

@@ -1,0 +1,147 @@
+#include "cli/cli.h"
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+
+#include "cli/cli_support.h"
+#include "platform/io_error.h"
+#include "text/cp1251.h"
+#include "text/tel_var.h"
+
+namespace cli {
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>&, std::ostream&);
+    const char* usage;
+    const char* help;
+};
+
+const Command kCommands[] = {
+    {"info", CmdInfo, "info ТАБЛИЦА", "Заголовок таблицы: число записей, длины заголовка и записи, пять полей, размер файла, метка конца."},
+    {"find", CmdFind, "find ТАБЛИЦА [--tel S] [--fio S] [--ul S] [--dom S] [--kv S] [--ext] [--sort tel|fio|adr] [--desc] [--count]",
+     "Поиск: каждое условие - начало своего поля; с --ext знак ? в телефоне означает любой знак.\n"
+     "Выводит номер записи, телефон, ФИО, улицу, дом и квартиру через табуляцию;\n"
+     "--sort упорядочивает найденное (--desc - по убыванию), --count выводит только число найденных."},
+    {"get", CmdGet, "get ТАБЛИЦА N", "Выводит запись номер N."},
+    {"append", CmdAppend, "append ТАБЛИЦА ТЕЛ ФИО УЛИЦА ДОМ КВ", "Добавляет запись в конец таблицы и выводит её номер."},
+    {"update", CmdUpdate, "update ТАБЛИЦА N ТЕЛ ФИО УЛИЦА ДОМ КВ", "Записывает новые значения в запись номер N."},
+    {"delete", CmdDelete, "delete ТАБЛИЦА N",
+     "Удаляет запись номер N (на её место встаёт последняя запись) и выводит новое число записей."},
+};
+
+void PrintUsage(std::ostream& out) {
+    out << "Использование: abonix-cli КОМАНДА ...\n\nКоманды:\n";
+    for (const Command& c : kCommands) out << "  abonix-cli " << c.usage << "\n";
+    out << "\nabonix-cli КОМАНДА --help - подробнее о команде.\n"
+           "Коды выхода: 0 - сделано, 2 - неверный вызов или текст вне кодовой страницы 1251,\n"
+           "3 - таблица не открывается, 4 - ошибка ввода-вывода или нет записи с таким номером.\n";
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+}  // namespace
+
+std::string ToStore(const std::string& utf8, const std::string& what) {
+    char32_t bad = 0;
+    const auto win = text::Utf8ToCp1251(utf8, &bad);
+    if (!win) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
+        throw UsageError(what + ": знак " + (bad == 0xFFFD ? std::string() : "\"" + text::CodePointToUtf8(bad) + "\" ") +
+                         "(" + code + ") не входит в кодовую страницу 1251; ничего не записано");
+    }
+    return WinToDos(*win);
+}
+
+std::string FromStore(const std::string& dos) { return text::Cp1251ToUtf8(DosToWin(dos)); }
+
+std::int32_t ParseRecNo(const std::string& text, const std::string& table) {
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || end != text.data() + text.size() || ec == std::errc::invalid_argument)
+        throw UsageError("номер записи \"" + text + "\" - не число");
+    if (ec == std::errc::result_out_of_range || n < INT32_MIN || n > INT32_MAX)
+        throw store::ERecordRange("записи номер " + text + " нет в таблице \"" + table + "\"");
+    return static_cast<std::int32_t>(n);
+}
+
+void PrintRec(std::ostream& out, const TBaseRec& rec) {
+    out << rec.RecNo << '\t' << FromStore(rec.Tel) << '\t' << FromStore(rec.FIO) << '\t' << FromStore(rec.Ul)
+        << '\t' << FromStore(rec.Dom) << '\t' << FromStore(rec.Kv) << '\n';
+}
+
+namespace {
+
+const char* OpenStatusText(std::uint8_t status) {
+    switch (status) {
+        case store::stNoFileName: return "не задано имя файла";
+        case store::stNoSuchFile: return "файла с таким именем нет";
+        case store::stCannotOpen:
+            return "файл не открывается для чтения и записи или его заголовок не похож на таблицу из пяти полей";
+        case store::stAlreadyOpen: return "таблица уже открыта";
+        default: return "неизвестная ошибка";
+    }
+}
+
+}  // namespace
+
+OpenTable::OpenTable(const std::string& path) {
+    base_.SetFileName(path);
+    const std::uint8_t status = base_.Open();
+    if (status != store::stDone)
+        throw OpenError("таблица \"" + path + "\" не открыта (Open: " + std::to_string(status) + ", " +
+                        OpenStatusText(status) + ")");
+}
+
+OpenTable::~OpenTable() { base_.Close(); }
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        PrintUsage(err);
+        return kBadUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintUsage(out);
+        return kDone;
+    }
+    for (const Command& c : kCommands) {
+        if (args[0] != c.name) continue;
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (WantsHelp(rest)) {
+            out << "Использование: abonix-cli " << c.usage << "\n" << c.help << "\n";
+            return kDone;
+        }
+        try {
+            return c.run(rest, out);
+        } catch (const UsageError& e) {
+            err << "abonix-cli " << c.name << ": " << e.what() << "\nИспользование: abonix-cli " << c.usage << "\n";
+            return kBadUsage;
+        } catch (const OpenError& e) {
+            err << "abonix-cli " << c.name << ": " << e.what() << "\n";
+            return kCannotOpen;
+        } catch (const store::ERecordRange& e) {
+            err << "abonix-cli " << c.name << ": " << e.what() << "\n";
+            return kFailed;
+        } catch (const platform::IoError& e) {
+            err << "abonix-cli " << c.name << ": " << e.what() << "\n";
+            return kFailed;
+        } catch (const std::exception& e) {
+            err << "abonix-cli " << c.name << ": " << (rest.empty() ? std::string() : rest[0] + ": ") << e.what()
+                << "\n";
+            return kFailed;
+        }
+    }
+    err << "abonix-cli: неизвестная команда \"" << args[0] << "\"\n\n";
+    PrintUsage(err);
+    return kBadUsage;
+}
+
+}  // namespace cli

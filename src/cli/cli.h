@@ -1,0 +1,20 @@
+// abonix-cli: searching and maintaining a phone-book table from a terminal
+// or a script. Arguments and output are UTF-8.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum ExitStatus : int {
+    kDone = 0,
+    kBadUsage = 2,    // also text that code page 1251 cannot hold
+    kCannotOpen = 3,  // Open did not return 0
+    kFailed = 4,      // an I/O error or a record number outside the table
+};
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace cli

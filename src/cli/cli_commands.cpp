@@ -1,0 +1,149 @@
+// The commands of abonix-cli, each on the store's own operations.
+#include <iostream>
+#include <map>
+#include <optional>
+
+#include "cli/cli_support.h"
+
+namespace cli {
+
+namespace {
+
+void RequireArgs(const std::vector<std::string>& args, std::size_t count) {
+    if (args.size() < count) throw UsageError("не хватает аргументов");
+    if (args.size() > count) throw UsageError("лишний аргумент \"" + args[count] + "\"");
+}
+
+// The five values TEL FIO UL DOM KV starting at args[first], checked before
+// the table is opened, so that a refusal writes nothing.
+TBaseRec RecFromArgs(const std::vector<std::string>& args, std::size_t first) {
+    TBaseRec rec;
+    rec.Tel = ToStore(args[first], "телефон");
+    rec.FIO = ToStore(args[first + 1], "ФИО");
+    rec.Ul = ToStore(args[first + 2], "улица");
+    rec.Dom = ToStore(args[first + 3], "дом");
+    rec.Kv = ToStore(args[first + 4], "квартира");
+    return rec;
+}
+
+std::string ShowName(const std::string& name) {
+    std::string shown;
+    for (char c : name) {
+        if (c == '\0')
+            shown += "\\0";
+        else
+            shown += FromStore(std::string(1, c));
+    }
+    return shown;
+}
+
+}  // namespace
+
+int CmdInfo(const std::vector<std::string>& args, std::ostream& out) {
+    RequireArgs(args, 1);
+    OpenTable table(args[0]);
+    static const std::pair<store::TFieldIndex, const char*> kFields[] = {
+        {store::fiTel, "телефон"}, {store::fiFIO, "ФИО"}, {store::fiUl, "улица"},
+        {store::fiDom, "дом"},     {store::fiKv, "квартира"}};
+    out << "Файл: " << args[0] << "\n"
+        << "Записей по заголовку: " << table->FRecCount() << "\n"
+        << "Длина заголовка: " << table->FHeaderLen() << "\n"
+        << "Длина записи: " << table->FRecLen() << "\n"
+        << "Поля:\n";
+    for (const auto& [index, role] : kFields) {
+        const store::TFieldInfo& field = table->FieldLayout()[index];
+        out << "  " << ShowName(field.Name) << "\t" << field.Len << "\t(" << role << ")\n";
+    }
+    out << "Размер файла: " << table->FileSize() << "\n"
+        << "Метка конца: " << (table->EndMarkInPlace() ? "на месте" : "нет") << "\n"
+        << "Целых записей в файле: " << table->WholeRecordsInFile() << "\n";
+    return kDone;
+}
+
+int CmdFind(const std::vector<std::string>& args, std::ostream& out) {
+    if (args.empty()) throw UsageError("не указана таблица");
+    TBaseRec criteria;
+    const std::map<std::string, std::string TBaseRec::*> kCriteria = {
+        {"--tel", &TBaseRec::Tel}, {"--fio", &TBaseRec::FIO}, {"--ul", &TBaseRec::Ul},
+        {"--dom", &TBaseRec::Dom}, {"--kv", &TBaseRec::Kv}};
+    bool ext = false, desc = false, countOnly = false;
+    std::optional<std::uint8_t> sort;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (auto c = kCriteria.find(a); c != kCriteria.end()) {
+            if (++i == args.size()) throw UsageError("после " + a + " нужен текст условия");
+            criteria.*(c->second) = ToStore(args[i], a);
+        } else if (a == "--sort") {
+            if (++i == args.size()) throw UsageError("после --sort нужен порядок: tel, fio или adr");
+            if (args[i] == "tel") sort = store::skTel;
+            else if (args[i] == "fio") sort = store::skFIO;
+            else if (args[i] == "adr") sort = store::skAdr;
+            else throw UsageError("неизвестный порядок \"" + args[i] + "\": нужен tel, fio или adr");
+        } else if (a == "--ext") {
+            ext = true;
+        } else if (a == "--desc") {
+            desc = true;
+        } else if (a == "--count") {
+            countOnly = true;
+        } else {
+            throw UsageError("неизвестный ключ \"" + a + "\"");
+        }
+    }
+    OpenTable table(args[0]);
+    const std::int32_t found = ext ? table->FindExt(criteria) : table->Find(criteria);
+    if (sort) {
+        SortDir = desc ? 1 : -1;
+        table->SortFound(*sort);
+    }
+    if (countOnly) {
+        out << found << "\n";
+        return kDone;
+    }
+    TBaseRec rec;
+    for (std::int32_t i = 1; i <= found; ++i) {
+        table->GetFound(i, rec);
+        PrintRec(out, rec);
+    }
+    return kDone;
+}
+
+int CmdGet(const std::vector<std::string>& args, std::ostream& out) {
+    RequireArgs(args, 2);
+    const std::int32_t n = ParseRecNo(args[1], args[0]);
+    OpenTable table(args[0]);
+    TBaseRec rec;
+    if (n >= 1 && n <= table->FRecCount()) table->ReadRec(n, rec);
+    if (rec.RecNo != n)
+        throw store::ERecordRange("записи номер " + args[1] + " нет в таблице \"" + args[0] + "\" (записей: " +
+                                  std::to_string(table->FRecCount()) + ")");
+    PrintRec(out, rec);
+    return kDone;
+}
+
+int CmdAppend(const std::vector<std::string>& args, std::ostream& out) {
+    RequireArgs(args, 6);
+    const TBaseRec rec = RecFromArgs(args, 1);
+    OpenTable table(args[0]);
+    table->AppendRec(rec);
+    out << table->FRecCount() << "\n";
+    return kDone;
+}
+
+int CmdUpdate(const std::vector<std::string>& args, std::ostream& out) {
+    RequireArgs(args, 7);
+    TBaseRec rec = RecFromArgs(args, 2);
+    rec.RecNo = ParseRecNo(args[1], args[0]);
+    OpenTable table(args[0]);
+    table->UpdateRec(rec);
+    return out ? kDone : kFailed;
+}
+
+int CmdDelete(const std::vector<std::string>& args, std::ostream& out) {
+    RequireArgs(args, 2);
+    const std::int32_t n = ParseRecNo(args[1], args[0]);
+    OpenTable table(args[0]);
+    out << table->DeleteRec(n) << "\n";
+    return kDone;
+}
+
+}  // namespace cli

@@ -1,0 +1,56 @@
+// What the commands of abonix-cli share: the errors that pick the exit
+// status, the text boundary, and the table opened for one command.
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "store/base.h"
+
+namespace cli {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct OpenError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// UTF-8 from the command line -> code page 866 for the store; refuses text
+// that code page 1251 cannot hold. `what` names the argument in the message.
+std::string ToStore(const std::string& utf8, const std::string& what);
+// Code page 866 from the store -> UTF-8, trailing blanks kept.
+std::string FromStore(const std::string& dos);
+
+// A record number; a number outside 32 bits is a record outside the table.
+std::int32_t ParseRecNo(const std::string& text, const std::string& table);
+
+void PrintRec(std::ostream& out, const TBaseRec& rec);
+
+// The table opened with SetFileName and Open for one command, closed after it.
+class OpenTable {
+public:
+    explicit OpenTable(const std::string& path);
+    ~OpenTable();
+    OpenTable(const OpenTable&) = delete;
+    OpenTable& operator=(const OpenTable&) = delete;
+    TBase& operator*() { return base_; }
+    TBase* operator->() { return &base_; }
+
+private:
+    TBase base_;
+};
+
+// The commands; each gets the arguments after its name.
+int CmdInfo(const std::vector<std::string>& args, std::ostream& out);
+int CmdFind(const std::vector<std::string>& args, std::ostream& out);
+int CmdGet(const std::vector<std::string>& args, std::ostream& out);
+int CmdAppend(const std::vector<std::string>& args, std::ostream& out);
+int CmdUpdate(const std::vector<std::string>& args, std::ostream& out);
+int CmdDelete(const std::vector<std::string>& args, std::ostream& out);
+
+}  // namespace cli

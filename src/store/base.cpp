@@ -1,0 +1,334 @@
+// Opening the table and moving single records: reading, overwriting,
+// appending and deleting in place.
+#include "store/base.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace store {
+
+std::int32_t SortDir = -1;
+TBase* TelBase = nullptr;
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kDescriptorSize = 32;
+constexpr std::size_t kFieldCount = 5;
+constexpr std::int64_t kMinFileSize = kHeaderSize + kFieldCount * kDescriptorSize;  // 192
+constexpr std::uint16_t kMaxRecLen = 255;
+constexpr char kEndMark = 0x1A;
+constexpr char kBlank = ' ';
+// The file's descriptors in their order, and where each goes in the layout.
+constexpr TFieldIndex kDescriptorOrder[kFieldCount] = {fiTel, fiFIO, fiUl, fiDom, fiKv};
+constexpr std::size_t kReadAheadBlock = 256 * 1024;
+
+std::uint16_t LE16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::int32_t LE32(const unsigned char* p) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                     (static_cast<std::uint32_t>(p[2]) << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+void PutField(std::string& image, std::size_t offset, std::size_t len, const std::string& value) {
+    std::memcpy(image.data() + offset, value.data(), std::min(len, value.size()));
+}
+
+}  // namespace
+
+TBase::TBase() { SortDir = -1; }
+
+TBase::~TBase() {
+    if (open_) Close();
+}
+
+void TBase::SetFileName(const std::string& name) {
+    if (!open_) fileName_ = name;
+}
+
+std::uint8_t TBase::Open() {
+    if (open_) return stAlreadyOpen;
+    if (fileName_.empty()) return stNoFileName;
+    if (!platform::File::Exists(fileName_)) return stNoSuchFile;
+    if (file_.Open(fileName_) != 0) return stCannotOpen;
+    std::uint8_t status = stCannotOpen;
+    try {
+        status = ReadHeader();
+    } catch (...) {
+        file_.Close();
+        throw;
+    }
+    if (status != stDone) {
+        file_.Close();
+        return status;
+    }
+    open_ = true;
+    SeekRec(1);
+    rec_ = TBaseRec{};
+    rec_.Tel.assign(layout_[fiTel].Len, kBlank);
+    rec_.FIO.assign(layout_[fiFIO].Len, kBlank);
+    rec_.Ul.assign(layout_[fiUl].Len, kBlank);
+    rec_.Dom.assign(layout_[fiDom].Len, kBlank);
+    rec_.Kv.assign(layout_[fiKv].Len, kBlank);
+    return stDone;
+}
+
+// Reads the header and the first five descriptors, and refuses a table whose
+// header would make a record reach outside its image or into the header.
+std::uint8_t TBase::ReadHeader() {
+    if (file_.Size() < kMinFileSize) return stCannotOpen;
+    unsigned char head[kMinFileSize];
+    file_.Seek(0);
+    if (file_.Read(head, sizeof head) != sizeof head) return stCannotOpen;
+
+    const std::int32_t recCount = LE32(head + 4);
+    const std::uint16_t headerLen = LE16(head + 8);
+    const std::uint16_t recLen = LE16(head + 10);
+    TFieldLayout layout;
+    unsigned fieldsLen = 0;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const unsigned char* d = head + kHeaderSize + i * kDescriptorSize;
+        TFieldInfo& field = layout[kDescriptorOrder[i]];
+        field.Name.assign(reinterpret_cast<const char*>(d), 10);
+        field.Len = LE16(d + 16);
+        fieldsLen += field.Len;
+    }
+    if (recCount < 0 || headerLen < kMinFileSize || recLen < 2 || recLen > kMaxRecLen || fieldsLen > recLen - 1u)
+        return stCannotOpen;
+
+    recCount_ = recCount;
+    headerLen_ = headerLen;
+    recLen_ = recLen;
+    layout_ = layout;
+    shape_ = RecordShape::Of(layout_);
+    return stDone;
+}
+
+std::uint8_t TBase::Close() {
+    if (!open_) return stNotOpen;
+    if (file_.Close() != 0) return stCannotOpen;
+    open_ = false;
+    ForgetReadAhead();
+    return stDone;
+}
+
+std::int32_t TBase::WholeRecordsInFile() {
+    RequireOpenFile();
+    const std::int64_t records = (file_.Size() - headerLen_) / recLen_;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(records, 0, INT32_MAX));
+}
+
+bool TBase::EndMarkInPlace() {
+    ForgetReadAhead();
+    RequireOpenFile();
+    const std::int64_t position = file_.Position();
+    char mark = 0;
+    file_.Seek(RecordOffset(recCount_ + 1));
+    const bool there = file_.Read(&mark, 1) == 1 && mark == kEndMark;
+    file_.Seek(position);
+    return there;
+}
+
+std::int64_t TBase::RecordOffset(std::int32_t n) const {
+    return static_cast<std::int64_t>(headerLen_) + (static_cast<std::int64_t>(n) - 1) * recLen_;
+}
+
+// A closed store fails as the file layer does for a file that is not open.
+void TBase::RequireOpenFile() {
+    if (!open_) file_.Seek(0);
+}
+
+void TBase::RequireRecord(std::int32_t n, const char* operation) const {
+    if (n >= 1 && n <= recCount_) return;
+    throw ERecordRange(std::string(operation) + ": записи номер " + std::to_string(n) + " нет в таблице \"" +
+                       fileName_ + "\" (записей: " + std::to_string(recCount_) + ")");
+}
+
+void TBase::SeekRec(std::int32_t n) {
+    ForgetReadAhead();
+    RequireOpenFile();
+    if (n < 1)
+        throw ERecordRange("Переход к записи номер " + std::to_string(n) + " в таблице \"" + fileName_ +
+                           "\": номера записей начинаются с 1");
+    file_.Seek(ImageOffset(n));
+    curRec_ = n;
+}
+
+void TBase::ForgetReadAhead() {
+    aheadUsed_ = 0;
+    aheadRun_ = 0;
+}
+
+TBase::RecordShape TBase::RecordShape::Of(const TFieldLayout& layout) {
+    RecordShape shape;
+    unsigned at = 0;
+    for (TFieldIndex field : kDescriptorOrder) {  // the fields lie in the file's order
+        shape.len[field] = layout[field].Len;
+        shape.offset[field] = static_cast<std::uint16_t>(at);
+        at += layout[field].Len;
+    }
+    shape.fieldsLen = static_cast<std::uint16_t>(at);
+    return shape;
+}
+
+void TBase::RecordShape::ToRec(const char* fields, TBaseRec& rec) const {
+    rec.Tel.assign(fields + offset[fiTel], len[fiTel]);
+    rec.FIO.assign(fields + offset[fiFIO], len[fiFIO]);
+    rec.Ul.assign(fields + offset[fiUl], len[fiUl]);
+    rec.Dom.assign(fields + offset[fiDom], len[fiDom]);
+    rec.Kv.assign(fields + offset[fiKv], len[fiKv]);
+}
+
+// A record is there when its field bytes are all in the file; the byte after
+// them (the next record's flag, or the end mark) is never needed. A run of
+// calls reads ahead in blocks, one record first and then large blocks, so
+// that a single ReadRec costs one small read and a whole-table read few.
+void TBase::ReadNext(TBaseRec& rec) {
+    const std::size_t fieldBytes = recLen_ - 1u;
+    const std::int64_t at = file_.Position();
+    const bool inBlock = aheadUsed_ > 0 && at >= aheadStart_ &&
+                         at + static_cast<std::int64_t>(fieldBytes) <= aheadStart_ + static_cast<std::int64_t>(aheadUsed_);
+    if (!inBlock) {
+        const std::size_t want = aheadRun_ == 0 ? fieldBytes : std::max(kReadAheadBlock, fieldBytes);
+        ahead_.resize(std::max(ahead_.size(), want));
+        file_.Seek(at);
+        aheadStart_ = at;
+        aheadUsed_ = file_.Read(ahead_.data(), want);
+        if (aheadUsed_ < fieldBytes) {
+            aheadUsed_ = 0;
+            file_.Seek(at);
+            --recCount_;  // the end of the file: a sequential read stops here
+            return;
+        }
+    }
+    shape_.ToRec(ahead_.data() + (at - aheadStart_), rec_);
+    rec_.RecNo = curRec_;
+    ++curRec_;
+    ++aheadRun_;
+    file_.Seek(ImageOffset(curRec_));
+    rec = rec_;
+}
+
+void TBase::ReadRec(std::int32_t n, TBaseRec& rec) {
+    SeekRec(n);
+    ReadNext(rec);
+}
+
+std::string TBase::BuildFields(const TBaseRec& rec) const {
+    std::string image(recLen_ - 1u, kBlank);  // further fields of the table are blanked too
+    PutField(image, shape_.offset[fiTel], shape_.len[fiTel], rec.Tel);
+    PutField(image, shape_.offset[fiFIO], shape_.len[fiFIO], rec.FIO);
+    PutField(image, shape_.offset[fiUl], shape_.len[fiUl], rec.Ul);
+    PutField(image, shape_.offset[fiDom], shape_.len[fiDom], rec.Dom);
+    PutField(image, shape_.offset[fiKv], shape_.len[fiKv], rec.Kv);
+    return image;
+}
+
+std::int32_t TBase::WriteRec(const TBaseRec& rec) {
+    ForgetReadAhead();
+    RequireOpenFile();
+    if (curRec_ < 1) RequireRecord(curRec_, "Запись");
+    if (curRec_ <= recCount_)
+        Overwrite(curRec_, rec);
+    else
+        Append(rec);
+    return 0;
+}
+
+// Writes the field bytes of record n and nothing else: its own deletion flag
+// and the next record's stay as they are. Only when the last record's end
+// mark is missing is it put back.
+void TBase::Overwrite(std::int32_t n, const TBaseRec& rec) {
+    const std::string fields = BuildFields(rec);
+    file_.Seek(ImageOffset(n));
+    file_.Write(fields.data(), fields.size());
+    if (n == recCount_ && file_.Size() <= RecordOffset(n + 1)) {
+        file_.Seek(RecordOffset(n + 1));
+        file_.Write(&kEndMark, 1);
+    }
+    curRec_ = n + 1;
+    file_.Seek(ImageOffset(curRec_));
+}
+
+// The new record's flag goes where the end mark stood, its fields after it,
+// the end mark after them; one write, then the new count.
+void TBase::Append(const TBaseRec& rec) {
+    const std::int32_t n = recCount_ + 1;
+    std::string bytes;
+    bytes.reserve(recLen_ + 1u);
+    bytes += kBlank;
+    bytes += BuildFields(rec);
+    bytes += kEndMark;
+    file_.Seek(RecordOffset(n));
+    file_.Write(bytes.data(), bytes.size());
+    recCount_ = n;
+    WriteCount();
+    file_.Seek(file_.Size());
+    curRec_ = recCount_ + 1;
+}
+
+void TBase::WriteCount() {
+    const auto count = static_cast<std::uint32_t>(recCount_);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                    static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+    file_.Seek(4);
+    file_.Write(bytes, sizeof bytes);
+}
+
+void TBase::UpdateRec(const TBaseRec& rec) {
+    RequireOpenFile();
+    RequireRecord(rec.RecNo, "Изменение записи");
+    SeekRec(rec.RecNo);
+    WriteRec(rec);
+}
+
+void TBase::AppendRec(const TBaseRec& rec) {
+    SeekRec(recCount_ + 1);
+    WriteRec(rec);
+}
+
+// The last record moves into the place of record n, its own deletion flag
+// with it, and the file is cut by one record behind the new end mark.
+std::int32_t TBase::DeleteRec(std::int32_t n) {
+    ForgetReadAhead();
+    RequireOpenFile();
+    RequireRecord(n, "Удаление записи");
+    const std::int32_t last = recCount_;
+    if (n < last) {
+        std::string moved(recLen_, kBlank);
+        file_.Seek(RecordOffset(last));
+        const std::size_t got = file_.Read(moved.data(), moved.size());
+        if (got < moved.size())
+            throw ERecordRange("Удаление записи: последняя запись (номер " + std::to_string(last) +
+                               ") не помещается в файле \"" + fileName_ + "\"; таблица не изменена");
+        file_.Seek(RecordOffset(n));
+        file_.Write(moved.data(), moved.size());
+    }
+    recCount_ = last - 1;
+    WriteCount();
+    file_.Seek(RecordOffset(last));
+    file_.Write(&kEndMark, 1);
+    file_.Truncate();
+    curRec_ = recCount_ + 1;
+    file_.Seek(file_.Size());
+    return recCount_;
+}
+
+std::int32_t TBase::LoadOne(std::int32_t n) {
+    RequireOpenFile();
+    RequireRecord(n, "Загрузка записи");
+    ClearFoundList();
+    foundMade_ = true;
+    foundShape_ = shape_;
+    TBaseRec rec;
+    ReadRec(n, rec);
+    if (rec.RecNo != n)
+        throw ERecordRange("Загрузка записи: запись номер " + std::to_string(n) + " не помещается в файле \"" +
+                           fileName_ + "\"");
+    AddFound(BuildFields(rec).data(), n);
+    return 1;
+}
+
+}  // namespace store

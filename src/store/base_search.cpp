@@ -1,0 +1,134 @@
+// The searches: a scan of the whole file in large blocks, testing each
+// record's fields in place and keeping the matching ones in the found list.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "store/base.h"
+
+namespace store {
+
+namespace {
+
+constexpr std::size_t kScanBlock = 1 << 20;
+constexpr char kAnyChar = '?';
+
+}  // namespace
+
+// The non-empty criteria, in the order Tel, FIO, Ul, Dom, Kv, each with
+// where its field lies in the record image.
+struct TBase::Criteria {
+    struct Test {
+        std::string value;
+        std::size_t offset;
+        std::size_t fieldLen;
+        bool pattern;  // '?' matches any byte
+    };
+    std::vector<Test> tests;
+    bool impossible = false;  // a criterion longer than its field: nothing can match
+
+    bool Matches(const char* image) const {
+        for (const Test& t : tests) {
+            const char* field = image + t.offset;
+            const bool pass = t.pattern ? MatchTelPattern(t.value, field, t.fieldLen)
+                                        : std::memcmp(field, t.value.data(), t.value.size()) == 0;
+            if (!pass) return false;
+        }
+        return true;
+    }
+};
+
+bool MatchTelPattern(std::string_view pattern, const char* tel, std::size_t telLen) {
+    if (pattern.size() > telLen) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] != kAnyChar && pattern[i] != tel[i]) return false;
+    return true;
+}
+
+TBase::Criteria TBase::MakeCriteria(const TBaseRec& rec, bool telPattern) const {
+    Criteria c;
+    const auto add = [&](const std::string& value, TFieldIndex field, bool pattern) {
+        if (value.empty()) return;
+        if (value.size() > shape_.len[field]) c.impossible = true;
+        c.tests.push_back({value, shape_.offset[field], shape_.len[field], pattern});
+    };
+    add(rec.Tel, fiTel, telPattern);
+    add(rec.FIO, fiFIO, false);
+    add(rec.Ul, fiUl, false);
+    add(rec.Dom, fiDom, false);
+    add(rec.Kv, fiKv, false);
+    return c;
+}
+
+std::int32_t TBase::Find(const TBaseRec& rec) { return Scan(MakeCriteria(rec, false)); }
+
+std::int32_t TBase::FindExt(const TBaseRec& rec) { return Scan(MakeCriteria(rec, true)); }
+
+// Reads every record whose field bytes are all in the file, whatever the
+// header's count says, and leaves the file at its end. The found list is
+// sized from the file before the scan, so that it is filled without moving.
+std::int32_t TBase::Scan(const Criteria& criteria) {
+    ClearFoundList();
+    foundMade_ = true;
+    SeekRec(1);  // a closed store fails here, with the list already empty
+    foundShape_ = shape_;
+
+    const std::int64_t size = file_.Size();
+    const std::size_t recLen = recLen_;
+    const std::int64_t start = ImageOffset(1);
+    std::int64_t remaining = size >= start ? (size - start + 1) / static_cast<std::int64_t>(recLen) : 0;
+    remaining = std::min<std::int64_t>(remaining, std::numeric_limits<std::int32_t>::max() - 2);
+    const auto whole = static_cast<std::int32_t>(remaining);
+
+    if (!criteria.impossible) {
+        // Untouched room costs address space only, not memory.
+        foundFields_.Reserve(static_cast<std::size_t>(whole) * foundShape_.fieldsLen);
+        foundRecNo_.reserve(static_cast<std::size_t>(whole));
+        std::vector<char> block(std::max<std::size_t>(kScanBlock / recLen, 1) * recLen);
+        std::int32_t recNo = 1;
+        while (remaining > 0) {
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, block.size() / recLen));
+            // The last record of a file without an end mark lacks the byte
+            // after its fields, so a block may come one byte short.
+            const std::size_t got = file_.Read(block.data(), wanted * recLen);
+            const std::size_t complete = std::min(wanted, (got + 1) / recLen);
+            for (std::size_t k = 0; k < complete; ++k) {
+                const char* image = block.data() + k * recLen;
+                if (criteria.Matches(image)) AddFound(image, recNo + static_cast<std::int32_t>(k));
+            }
+            recNo += static_cast<std::int32_t>(complete);
+            remaining -= static_cast<std::int64_t>(complete);
+            if (complete < wanted) break;  // the file was cut meanwhile
+        }
+    }
+    file_.Seek(size);
+    curRec_ = whole + 2;  // past the record whose read found the end
+    return FoundCount();
+}
+
+void TBase::ClearFoundList() {
+    foundFields_.Release();
+    std::vector<std::int32_t>().swap(foundRecNo_);
+    std::vector<std::uint32_t>().swap(order_);
+}
+
+void TBase::AddFound(const char* fields, std::int32_t recNo) {
+    std::memcpy(foundFields_.Extend(foundShape_.fieldsLen), fields, foundShape_.fieldsLen);
+    foundRecNo_.push_back(recNo);
+}
+
+const char* TBase::FoundFields(std::size_t index) const {
+    return foundFields_.Data() + index * foundShape_.fieldsLen;
+}
+
+void TBase::GetFound(std::int32_t i, TBaseRec& rec) const {
+    if (i < 1 || i > FoundCount()) {
+        rec = TBaseRec{};
+        return;
+    }
+    const std::size_t index = order_.empty() ? static_cast<std::size_t>(i - 1) : order_[static_cast<std::size_t>(i - 1)];
+    foundShape_.ToRec(FoundFields(index), rec);
+    rec.RecNo = foundRecNo_[index];
+}
+
+}  // namespace store
