@@ -113,7 +113,7 @@ int CmdGet(const std::vector<std::string>& args, std::ostream& out) {
     OpenTable table(args[0]);
     TBaseRec rec;
     if (n >= 1 && n <= table->FRecCount()) table->ReadRec(n, rec);
-    if (rec.RecNo != n)
+    if (rec.RecNo != n || n < 1)
         throw store::ERecordRange("записи номер " + args[1] + " нет в таблице \"" + args[0] + "\" (записей: " +
                                   std::to_string(table->FRecCount()) + ")");
     PrintRec(out, rec);

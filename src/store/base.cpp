@@ -186,6 +186,7 @@ void TBase::RecordShape::ToRec(const char* fields, TBaseRec& rec) const {
 // calls reads ahead in blocks, one record first and then large blocks, so
 // that a single ReadRec costs one small read and a whole-table read few.
 void TBase::ReadNext(TBaseRec& rec) {
+    RequireOpenFile();
     const std::size_t fieldBytes = recLen_ - 1u;
     const std::int64_t at = file_.Position();
     const bool inBlock = aheadUsed_ > 0 && at >= aheadStart_ &&

@@ -1,0 +1,148 @@
+// abonix-cli as a script sees it: output lines, exit statuses, and tables
+// left untouched whenever a command is refused.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/cli.h"
+#include "testkit/dbf_writer.h"
+#include "testkit/temp_dir.h"
+#include "text/cp1251.h"
+#include "text/tel_var.h"
+
+namespace {
+
+using testkit::DbfTable;
+
+std::string Dos(const std::string& utf8) { return WinToDos(text::Utf8ToCp1251(utf8).value()); }
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result RunCli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = cli::Run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        table_.fields = {{"TEL", 6}, {"FIO", 12}, {"UL", 8}, {"DOM", 3}, {"KV", 3}};
+        table_.rows = {{{Dos("12345"), Dos("Петров А."), Dos("Ленина"), "1", "2"}},
+                       {{Dos("54321"), Dos("Ёлкина Ю."), Dos("Мира"), "10", ""}, '*'},
+                       {{Dos("12999"), Dos("Пешков"), Dos("Ленина"), "9", "15"}}};
+        table_.WriteTo(path_);
+    }
+    std::string Bytes() const { return testkit::ReadFileBytes(path_); }
+
+    testkit::TempDir dir_;
+    std::string path_ = dir_.File("t.dbf");
+    DbfTable table_;
+};
+
+TEST_F(CliTest, FindPrintsTabSeparatedEntriesInFoundOrderWithBlanksKept) {
+    auto r = RunCli({"find", path_, "--fio", "Пе", "--sort", "tel", "--desc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "3\t12999 \tПешков      \tЛенина  \t9  \t15 \n"
+              "1\t12345 \tПетров А.   \tЛенина  \t1  \t2  \n");
+    r = RunCli({"find", path_, "--ext", "--tel", "12?", "--count"});
+    EXPECT_EQ(r.out, "2\n");
+    r = RunCli({"find", path_, "--ul", "Нет такой"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    r = RunCli({"find", path_, "--sort", "fio"});
+    EXPECT_EQ(r.out.substr(0, 2), "1\t");
+    EXPECT_NE(r.out.find("2\t54321 \tЁлкина Ю.   "), std::string::npos);
+}
+
+TEST_F(CliTest, WritesGoThroughTheStore) {
+    auto r = RunCli({"append", path_, "777", "Новикова", "Садовая", "3", "4"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "4\n");
+    r = RunCli({"update", path_, "2", "000", "Ёжиков", "Мира", "11", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = RunCli({"get", path_, "2"});
+    EXPECT_EQ(r.out, "2\t000   \tЁжиков      \tМира    \t11 \t1  \n");
+    r = RunCli({"delete", path_, "1"});
+    EXPECT_EQ(r.out, "3\n");
+    r = RunCli({"get", path_, "1"});
+    EXPECT_EQ(r.out, "1\t777   \tНовикова    \tСадовая \t3  \t4  \n");
+    EXPECT_EQ(static_cast<unsigned char>(Bytes()[table_.HeaderLen() + table_.RecLen()]), '*');
+}
+
+TEST_F(CliTest, InfoShowsHeaderFieldsAndTheEndMark) {
+    const auto r = RunCli({"info", path_});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"Записей по заголовку: 3\n", "Длина заголовка: 193\n", "Длина записи: 33\n",
+                             "  TEL\\0\\0\\0\\0\\0\\0\\0\t6\t(телефон)\n", "  KV\\0\\0\\0\\0\\0\\0\\0\\0\t3\t(квартира)\n",
+                             "Размер файла: 293\n", "Метка конца: на месте\n", "Целых записей в файле: 3\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+struct Refusal {
+    const char* what;
+    std::vector<std::string> args;  // "T" stands for the table's path
+    int status;
+};
+
+TEST_F(CliTest, RefusedCommandsExitWithTheirStatusAndWriteNothing) {
+    const Refusal cases[] = {
+        {"no command", {}, 2},
+        {"unknown command", {"frob", "T"}, 2},
+        {"unknown option", {"find", "T", "--name", "x"}, 2},
+        {"option without value", {"find", "T", "--fio"}, 2},
+        {"unknown sort", {"find", "T", "--sort", "dom"}, 2},
+        {"too few values", {"append", "T", "1", "2"}, 2},
+        {"too many values", {"delete", "T", "1", "2"}, 2},
+        {"record number not a number", {"delete", "T", "один"}, 2},
+        {"text outside code page 1251", {"append", "T", "1", "Łukasz", "", "", ""}, 2},
+        {"emoji in a criterion", {"find", "T", "--fio", "☎"}, 2},
+        {"broken UTF-8", {"update", "T", "1", "\xFF", "", "", "", ""}, 2},
+        {"missing table", {"find", "nowhere.dbf"}, 3},
+        {"not a table", {"info", "garbage"}, 3},
+        {"empty table name", {"get", "", "1"}, 3},
+        {"update record 0", {"update", "T", "0", "1", "2", "3", "4", "5"}, 4},
+        {"update past the end", {"update", "T", "4", "1", "2", "3", "4", "5"}, 4},
+        {"delete past the end", {"delete", "T", "4"}, 4},
+        {"delete a 64-bit number", {"delete", "T", "4294967297"}, 4},
+        {"get record 0", {"get", "T", "0"}, 4},
+        {"get past the end", {"get", "T", "9"}, 4},
+    };
+    testkit::WriteFileBytes(dir_.File("garbage"), std::string(500, 'g'));
+    const std::string before = Bytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args;
+        for (const auto& a : c.args)
+            args.push_back(a == "T" ? path_ : a == "garbage" ? dir_.File("garbage") : a);
+        const auto r = RunCli(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Bytes(), before);
+    }
+}
+
+TEST_F(CliTest, MessagesNameTheTable) {
+    auto r = RunCli({"delete", path_, "7"});
+    EXPECT_NE(r.err.find(path_), std::string::npos) << r.err;
+    r = RunCli({"info", dir_.File("absent.dbf")});
+    EXPECT_NE(r.err.find(dir_.File("absent.dbf")), std::string::npos);
+    EXPECT_NE(r.err.find("Open: 2"), std::string::npos);
+}
+
+TEST_F(CliTest, HelpOnEveryCommand) {
+    for (const char* command : {"info", "find", "get", "append", "update", "delete"}) {
+        const auto r = RunCli({command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_NE(r.out.find(std::string("abonix-cli ") + command), std::string::npos);
+    }
+    EXPECT_EQ(RunCli({"--help"}).status, 0);
+}
+
+}  // namespace

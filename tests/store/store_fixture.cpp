@@ -1,0 +1,46 @@
+#include "store_fixture.h"
+
+#include "text/cp1251.h"
+#include "text/tel_var.h"
+
+namespace storetest {
+
+std::string Dos(const std::string& utf8) { return WinToDos(text::Utf8ToCp1251(utf8).value()); }
+
+testkit::DbfRow Row(const std::string& tel, const std::string& fio, const std::string& ul, const std::string& dom,
+                    const std::string& kv, char flag) {
+    return {{Dos(tel), Dos(fio), Dos(ul), Dos(dom), Dos(kv)}, flag};
+}
+
+TBaseRec Rec(const std::string& tel, const std::string& fio, const std::string& ul, const std::string& dom,
+             const std::string& kv, std::int32_t recNo) {
+    return {Dos(tel), Dos(fio), Dos(ul), Dos(dom), Dos(kv), recNo};
+}
+
+std::string Padded(const std::string& dos, std::size_t len) {
+    std::string s = dos.substr(0, len);
+    s.resize(len, ' ');
+    return s;
+}
+
+void StoreTest::OpenTable(const testkit::DbfTable& table) {
+    table_ = table;
+    table_.WriteTo(path_);
+    base_ = std::make_unique<TBase>();
+    base_->SetFileName(path_);
+    ASSERT_EQ(base_->Open(), store::stDone);
+}
+
+std::string StoreTest::FileBytes() const { return testkit::ReadFileBytes(path_); }
+
+std::vector<std::int32_t> StoreTest::FoundRecNos() const {
+    std::vector<std::int32_t> recNos;
+    TBaseRec rec;
+    for (std::int32_t i = 1; i <= base_->FoundCount(); ++i) {
+        base_->GetFound(i, rec);
+        recNos.push_back(rec.RecNo);
+    }
+    return recNos;
+}
+
+}  // namespace storetest

@@ -1,0 +1,235 @@
+// Writing records: every kind of write is checked against the whole file,
+// byte for byte, as the table writer lays out the expected table.
+#include "store_fixture.h"
+
+namespace storetest {
+namespace {
+
+using testkit::DbfRow;
+using testkit::DbfTable;
+
+DbfTable FiveRows() {
+    DbfTable t;
+    t.rows = {Row("101", "Аникин"), Row("102", "Борисов"), Row("103", "Васин"),
+              Row("104", "Гусев", "", "", "", '*'), Row("105", "Дьяков")};
+    return t;
+}
+
+DbfRow AsRow(const TBaseRec& r, char flag = ' ') { return {{r.Tel, r.FIO, r.Ul, r.Dom, r.Kv}, flag}; }
+
+TEST_F(StoreTest, OverwriteChangesOnlyTheRecordsFieldBytes) {
+    DbfTable t = FiveRows();
+    t.rows[2].flag = '*';
+    OpenTable(t);
+    const TBaseRec rec = Rec("777", "Новиков", "Садовая", "5", "6", 3);
+    base_->UpdateRec(rec);
+    DbfTable expected = t;
+    expected.rows[2] = AsRow(rec, '*');  // its own flag stays; record 4's "*" stays too
+    EXPECT_EQ(FileBytes(), expected.Bytes());
+    EXPECT_EQ(base_->FCurRec(), 4);
+    EXPECT_EQ(base_->FRecCount(), 5);
+}
+
+TEST_F(StoreTest, OverwriteOfTheLastRecordKeepsOrPutsBackTheEndMark) {
+    for (bool endMark : {true, false}) {
+        SCOPED_TRACE(endMark ? "with end mark" : "without end mark");
+        DbfTable t = FiveRows();
+        t.endMark = endMark;
+        OpenTable(t);
+        const TBaseRec rec = Rec("555", "Ершов", "", "", "", 5);
+        base_->UpdateRec(rec);
+        DbfTable expected = FiveRows();
+        expected.rows[4] = AsRow(rec);
+        EXPECT_EQ(FileBytes(), expected.Bytes());
+    }
+}
+
+TEST_F(StoreTest, ValuesAreFilledWithBlanksOrCutAtTheirFieldAndFurtherFieldsBlanked) {
+    DbfTable t;
+    t.fields = {{"TEL", 4}, {"FIO", 6}, {"UL", 5}, {"DOM", 3}, {"KV", 2}, {"NOTE", 4}};
+    t.rows = {{{"1", "2", "3", "4", "5", "note"}}, {{"a", "b", "c", "d", "e", "keep"}}};
+    OpenTable(t);
+    base_->UpdateRec(TBaseRec{"123456", "abcdefgh", "", "x", "yz!", 1});
+    DbfTable expected = t;
+    expected.rows[0].values = {"1234", "abcdef", "", "x", "yz", ""};
+    EXPECT_EQ(FileBytes(), expected.Bytes());
+    TBaseRec back;
+    base_->ReadRec(1, back);
+    EXPECT_EQ(back, (TBaseRec{"1234", "abcdef", "     ", "x  ", "yz", 1}));
+}
+
+TEST_F(StoreTest, AppendAddsFlagFieldsEndMarkAndCount) {
+    const struct {
+        const char* what;
+        std::size_t rows;
+        bool endMark;
+    } cases[] = {{"empty table", 0, true}, {"five records", 5, true}, {"five records, no end mark", 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbfTable t = FiveRows();
+        t.rows.resize(c.rows);
+        t.endMark = c.endMark;
+        OpenTable(t);
+        const TBaseRec rec = Rec("200", "Жуков", "Лесная", "3", "4");
+        base_->AppendRec(rec);
+        DbfTable expected = t;
+        expected.endMark = true;
+        expected.rows.push_back(AsRow(rec));
+        EXPECT_EQ(FileBytes(), expected.Bytes());
+        EXPECT_EQ(base_->FRecCount(), static_cast<std::int32_t>(c.rows + 1));
+        EXPECT_GT(base_->FCurRec(), base_->FRecCount());
+        TBaseRec back;
+        base_->ReadRec(base_->FRecCount(), back);
+        EXPECT_EQ(back.FIO, Padded(Dos("Жуков"), 30));
+    }
+}
+
+TEST_F(StoreTest, WriteRecAfterAppendAppendsAgain) {
+    OpenTable(FiveRows());
+    base_->AppendRec(Rec("6", "six"));
+    base_->WriteRec(Rec("7", "seven"));
+    base_->WriteRec(Rec("8", "eight"));
+    DbfTable expected = FiveRows();
+    expected.rows.push_back(Row("6", "six"));
+    expected.rows.push_back(Row("7", "seven"));
+    expected.rows.push_back(Row("8", "eight"));
+    EXPECT_EQ(FileBytes(), expected.Bytes());
+    EXPECT_EQ(base_->FRecCount(), 8);
+}
+
+TEST_F(StoreTest, DeleteMovesTheLastRecordWithItsFlagAndCutsTheFile) {
+    const struct {
+        const char* what;
+        std::int32_t n;
+    } cases[] = {{"first", 1}, {"middle", 2}, {"flagged", 4}, {"last", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbfTable t = FiveRows();
+        t.rows[4].flag = '*';
+        t.rows[0].flag = '*';
+        OpenTable(t);
+        EXPECT_EQ(base_->DeleteRec(c.n), 4);
+        DbfTable expected = t;
+        if (c.n < 5) expected.rows[c.n - 1] = t.rows[4];
+        expected.rows.pop_back();
+        EXPECT_EQ(FileBytes(), expected.Bytes());
+        EXPECT_EQ(base_->FRecCount(), 4);
+        EXPECT_GT(base_->FCurRec(), base_->FRecCount());
+    }
+}
+
+TEST_F(StoreTest, DeleteOfTheOnlyRecordLeavesHeaderAndEndMark) {
+    DbfTable t;
+    t.rows = {Row("1", "A")};
+    OpenTable(t);
+    EXPECT_EQ(base_->DeleteRec(1), 0);
+    DbfTable expected = t;
+    expected.rows.clear();
+    EXPECT_EQ(FileBytes(), expected.Bytes());
+    EXPECT_EQ(FileBytes().size(), t.HeaderLen() + 1u);
+}
+
+TEST_F(StoreTest, DeleteInATableWithoutEndMarkLosesNoRecord) {
+    DbfTable t = FiveRows();
+    t.endMark = false;
+    OpenTable(t);
+    EXPECT_EQ(base_->DeleteRec(2), 4);
+    DbfTable expected = FiveRows();
+    expected.rows[1] = expected.rows[4];
+    expected.rows.pop_back();
+    EXPECT_EQ(FileBytes(), expected.Bytes());
+}
+
+// A record number outside the table changes nothing, keeps the count, and says so.
+TEST_F(StoreTest, RecordNumbersOutsideTheTableAreRefused) {
+    const struct {
+        const char* what;
+        void (*op)(TBase&);
+    } cases[] = {
+        {"update 0", [](TBase& b) { b.UpdateRec(Rec("9", "x", "", "", "", 0)); }},
+        {"update count + 1", [](TBase& b) { b.UpdateRec(Rec("9", "x", "", "", "", 6)); }},
+        {"update -1", [](TBase& b) { b.UpdateRec(Rec("9", "x", "", "", "", -1)); }},
+        {"delete 0", [](TBase& b) { b.DeleteRec(0); }},
+        {"delete count + 1", [](TBase& b) { b.DeleteRec(6); }},
+        {"load 0", [](TBase& b) { b.LoadOne(0); }},
+        {"load count + 1", [](TBase& b) { b.LoadOne(6); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenTable(FiveRows());
+        EXPECT_THROW(c.op(*base_), store::ERecordRange);
+        EXPECT_EQ(FileBytes(), FiveRows().Bytes());
+        EXPECT_EQ(base_->FRecCount(), 5);
+    }
+}
+
+TEST_F(StoreTest, DeleteWhenTheLastCountedRecordIsNotInTheFileIsRefused) {
+    DbfTable t = FiveRows();
+    t.countDelta = 2;
+    OpenTable(t);
+    EXPECT_THROW(base_->DeleteRec(1), store::ERecordRange);
+    EXPECT_EQ(FileBytes(), t.Bytes());
+}
+
+TEST_F(StoreTest, LoadOneMakesTheFoundListHoldExactlyThatRecord) {
+    OpenTable(FiveRows());
+    base_->Find(TBaseRec{});
+    EXPECT_EQ(base_->LoadOne(4), 1);
+    ASSERT_EQ(base_->FoundCount(), 1);
+    TBaseRec rec;
+    base_->GetFound(1, rec);
+    EXPECT_EQ(rec.RecNo, 4);
+    EXPECT_EQ(rec.FIO, Padded(Dos("Гусев"), 30));
+    base_->GetFound(2, rec);
+    EXPECT_EQ(rec, TBaseRec{});
+}
+
+// Byte positions past 2 GiB: a sparse table of 30 million records whose
+// last record is written and read back.
+TEST_F(StoreTest, PositionsPastTwoGibibytesAreComputedInSixtyFourBits) {
+    DbfTable t = FiveRows();
+    t.rows.resize(1);
+    t.countDelta = 30'000'000 - 1;
+    t.endMark = false;
+    t.WriteTo(path_);
+    const std::int64_t size = t.HeaderLen() + std::int64_t{30'000'000} * t.RecLen() + 1;
+    {
+        platform::File sparse;
+        ASSERT_EQ(sparse.Open(path_), 0);
+        sparse.Seek(size);
+        sparse.Truncate();  // cutting past the end makes the file that long
+        sparse.Close();
+    }
+    TBase base;
+    base.SetFileName(path_);
+    ASSERT_EQ(base.Open(), store::stDone);
+    base.UpdateRec(Rec("4294967296", "Далёкий", "", "", "", 30'000'000));
+    TBaseRec back;
+    base.ReadRec(30'000'000, back);
+    EXPECT_EQ(back.FIO, Padded(Dos("Далёкий"), 30));
+    base.ReadRec(1, back);
+    EXPECT_EQ(back.FIO, Padded(Dos("Аникин"), 30));
+    EXPECT_EQ(base.FileSize(), size);
+    base.Close();
+    platform::File check;
+    ASSERT_EQ(check.Open(path_), 0);
+    check.Seek(size - t.RecLen());
+    char tel[10];
+    ASSERT_EQ(check.Read(tel, 10), 10u);
+    EXPECT_EQ(std::string(tel, 10), "4294967296");
+}
+
+TEST_F(StoreTest, NoWriteTouchesHeaderBytesOtherThanTheCountOrAnyDescriptor) {
+    DbfTable t = FiveRows();
+    OpenTable(t);
+    const std::string before = FileBytes().substr(0, t.HeaderLen());
+    base_->UpdateRec(Rec("1", "x", "", "", "", 2));
+    base_->AppendRec(Rec("2", "y"));
+    base_->DeleteRec(1);
+    const std::string after = FileBytes().substr(0, t.HeaderLen());
+    EXPECT_EQ(after.substr(0, 4), before.substr(0, 4));
+    EXPECT_EQ(after.substr(8), before.substr(8));
+}
+
+}  // namespace
+}  // namespace storetest
