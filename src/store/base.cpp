@@ -242,10 +242,14 @@ std::int32_t TBase::WriteRec(const TBaseRec& rec) {
 // and the next record's stay as they are. Only when the last record's end
 // mark is missing is it put back.
 void TBase::Overwrite(std::int32_t n, const TBaseRec& rec) {
+    const std::int64_t size = file_.Size();
+    if (size < RecordOffset(n + 1))  // the header counts a record the file does not hold
+        throw ERecordRange("Запись: запись номер " + std::to_string(n) + " не помещается в файле \"" + fileName_ +
+                           "\"; таблица не изменена");
     const std::string fields = BuildFields(rec);
     file_.Seek(ImageOffset(n));
     file_.Write(fields.data(), fields.size());
-    if (n == recCount_ && file_.Size() <= RecordOffset(n + 1)) {
+    if (n == recCount_ && size == RecordOffset(n + 1)) {
         file_.Seek(RecordOffset(n + 1));
         file_.Write(&kEndMark, 1);
     }

@@ -163,12 +163,16 @@ TEST_F(StoreTest, RecordNumbersOutsideTheTableAreRefused) {
     }
 }
 
-TEST_F(StoreTest, DeleteWhenTheLastCountedRecordIsNotInTheFileIsRefused) {
+// The header counts two records more than the file holds.
+TEST_F(StoreTest, WritesToCountedRecordsTheFileDoesNotHoldAreRefused) {
     DbfTable t = FiveRows();
     t.countDelta = 2;
     OpenTable(t);
     EXPECT_THROW(base_->DeleteRec(1), store::ERecordRange);
+    EXPECT_THROW(base_->UpdateRec(Rec("1", "x", "", "", "", 6)), store::ERecordRange);
+    EXPECT_THROW(base_->UpdateRec(Rec("1", "x", "", "", "", 7)), store::ERecordRange);
     EXPECT_EQ(FileBytes(), t.Bytes());
+    EXPECT_EQ(base_->FRecCount(), 7);
 }
 
 TEST_F(StoreTest, LoadOneMakesTheFoundListHoldExactlyThatRecord) {
