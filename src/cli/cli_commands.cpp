@@ -1,5 +1,4 @@
 // The commands of abonix-cli, each on the store's own operations.
-#include <iostream>
 #include <map>
 #include <optional>
 
@@ -129,13 +128,13 @@ int CmdAppend(const std::vector<std::string>& args, std::ostream& out) {
     return kDone;
 }
 
-int CmdUpdate(const std::vector<std::string>& args, std::ostream& out) {
+int CmdUpdate(const std::vector<std::string>& args, std::ostream& /*out: prints nothing*/) {
     RequireArgs(args, 7);
     TBaseRec rec = RecFromArgs(args, 2);
     rec.RecNo = ParseRecNo(args[1], args[0]);
     OpenTable table(args[0]);
     table->UpdateRec(rec);
-    return out ? kDone : kFailed;
+    return kDone;
 }
 
 int CmdDelete(const std::vector<std::string>& args, std::ostream& out) {
