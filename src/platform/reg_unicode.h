@@ -1,0 +1,24 @@
+// Unicode helpers of the registry: names and strings are UTF-8 in the
+// program, UTF-16 in the Windows registry and in regedit's exports, and key
+// and value names compare without regard to letter case, Cyrillic included.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::reg {
+
+bool IsValidUtf8(std::string_view text);
+
+// `text` must be valid UTF-8.
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// False when `units` are not well-formed UTF-16 (a lone surrogate); `out`
+// then holds what was converted before it.
+bool Utf16ToUtf8(std::u16string_view units, std::string& out);
+
+// Equal when the two names differ at most in letter case (Latin, Greek and
+// Cyrillic letters), the way the Windows registry compares key names.
+bool NamesEqual(std::string_view a, std::string_view b);
+
+}  // namespace platform::reg
