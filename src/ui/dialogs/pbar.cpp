@@ -1,0 +1,51 @@
+#include "ui/dialogs/pbar.h"
+
+#include <QCoreApplication>
+
+#include "ui/widgets/screen.h"
+
+namespace dialogs {
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+int Scaled(int designed, double scale) { return static_cast<int>(designed * scale); }
+
+}  // namespace
+
+TForm3::TForm3(QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Обработка данных"));
+    const double scale = widgets::ScreenPixelsPerInch() / 96.0;
+    QFont font = widgets::DesignFont();
+    font.setPixelSize(Scaled(11, scale));
+    setFont(font);
+    setFixedSize(Scaled(kClientWidth, scale), Scaled(kClientHeight, scale));
+    move(kLeft, kTop);
+
+    pb = new widgets::TGauge(this, QStringLiteral("pb"));
+    pb->setGeometry(Scaled(16, scale), Scaled(16, scale), Scaled(329, scale), Scaled(25, scale));
+    pb->SetMaxValue(100);
+    pb->SetProgress(0);
+    pb->ForeColor = Qt::black;
+    pb->BackColor = Qt::white;
+    Form3 = this;
+}
+
+TForm3::~TForm3() {
+    hide();
+    if (Form3 == this) Form3 = nullptr;
+}
+
+void TForm3::ShowAndPaint() {
+    show();
+    raise();
+    // A window just shown is painted once the window system has mapped it;
+    // events other than the user's are let through for that one moment.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+}
+
+}  // namespace dialogs

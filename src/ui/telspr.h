@@ -1,0 +1,229 @@
+// The main window of the telephone directory, TForm1: its controls, menus,
+// file dialog, timer and image lists, and the handlers their events go to.
+// The implementation is split by concern: layout and menus, start-up and
+// scaling, registration, search panel, results grid, sorting, edit mode,
+// settings and closing, clock face.
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+
+#include "ui/widgets/canvas.h"
+#include "ui/widgets/combo_box.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/edit.h"
+#include "ui/widgets/frames.h"
+#include "ui/widgets/image_list.h"
+#include "ui/widgets/menus.h"
+#include "ui/widgets/string_grid.h"
+#include "ui/widgets/user_dialogs.h"
+
+class QTimer;
+
+namespace ui {
+
+using widgets::TRect;
+
+// What becomes of a window after its closing event.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TForm1 : public QMainWindow {
+public:
+    // The client area's size as designed, below the menu bar.
+    static constexpr int kClientWidth = 528;
+    static constexpr int kClientHeight = 360;
+    static constexpr int kLeft = 227;
+    static constexpr int kTop = 119;
+
+    // Creates the window with its designed values and runs FormCreate, all
+    // before the window is first shown.
+    TForm1();
+    ~TForm1() override;
+
+    // The client area: the parent of the window's controls ("Form1" in the layout).
+    QWidget* Client() const { return client_; }
+
+    // --- controls, in the order in which they are created ---
+    widgets::TBevel* Bevel1;
+    widgets::TPaintBox* pbClock;
+    widgets::TBevel* Bevel2;
+    widgets::TButton* btStart;
+    widgets::TButton* btErase;
+    widgets::TButton* btExit;
+    widgets::TGroupBox* GroupBox1;
+    widgets::TLabel* lbUl;
+    widgets::TLabel* lbFIO;
+    widgets::TLabel* lbDom;
+    widgets::TLabel* lbKv;
+    widgets::TLabel* lbTel;
+    widgets::TEdit* DBFIO;
+    widgets::TEdit* DBTel;
+    widgets::TEdit* DBDom;
+    widgets::TEdit* DBKv;
+    widgets::TComboBox* DBUl;
+    widgets::TStringGrid* DBTable;
+    widgets::TGroupBox* gbSort;
+    widgets::TComboBox* cbSort;
+    widgets::TPanel* pInfo;
+    widgets::TLabel* Label1;
+    widgets::TLabel* lbCZap;
+    widgets::TLabel* lbFind;
+
+    // --- the main menu ---
+    widgets::TMainMenu* MainMenu1;
+    widgets::TSubMenu* mm_Base;
+    widgets::TMenuItem* mmBase_fileopen;
+    widgets::TMenuItem* mmBase_opt;
+    widgets::TMenuItem* mmBase_1;
+    widgets::TMenuItem* mmBase_exit;
+    widgets::TSubMenu* mmEdit;
+    widgets::TMenuItem* mmEdit_on;
+    widgets::TMenuItem* mmEdit_off;
+    widgets::TMenuItem* mmEdit_1;
+    widgets::TMenuItem* mmEdit_edit;
+    widgets::TMenuItem* mmEdit_del;
+    widgets::TMenuItem* mmEdit_ins;
+    widgets::TMenuItem* mmEdit_2;
+    widgets::TMenuItem* mmEdit_save;
+    widgets::TMenuItem* mmEdit_undo;
+    widgets::TSubMenu* mmFind;
+    widgets::TMenuItem* mmFind_start;
+    widgets::TMenuItem* mmFind_erase;
+    widgets::TMenuItem* mmFind_1;
+    widgets::TMenuItem* mmFind_startext;
+    widgets::TSubMenu* mmSort;
+    widgets::TMenuItem* mmSort_tel;
+    widgets::TMenuItem* mmSort_fio;
+    widgets::TMenuItem* mmSort_adr;
+    widgets::TMenuItem* mmSort_no;
+    widgets::TSubMenu* mmInfo;
+    widgets::TMenuItem* mmInfo_autor;
+
+    // --- the grid's pop-up menu ---
+    widgets::TPopupMenu* pmSort;
+    widgets::TMenuItem* pmSort_tel;
+    widgets::TMenuItem* pmSort_fio;
+    widgets::TMenuItem* pmSort_adr;
+    widgets::TMenuItem* pmSort_no;
+    widgets::TMenuItem* pmSort_1;
+    widgets::TMenuItem* pmSort_edit;
+    widgets::TMenuItem* pmSort_del;
+    widgets::TMenuItem* pmSort_ins;
+    widgets::TMenuItem* pmSort_2;
+    widgets::TMenuItem* pmSort_exit;
+
+    // --- the window's pop-up menu ---
+    widgets::TPopupMenu* pmAll;
+    widgets::TMenuItem* pmAll_ins;
+    widgets::TMenuItem* pmAll_find;
+    widgets::TMenuItem* pmAll_1;
+    widgets::TMenuItem* pmAll_save;
+    widgets::TMenuItem* pmAll_cancel;
+    widgets::TMenuItem* pmAll_2;
+    widgets::TMenuItem* pmAll_exit;
+
+    // --- components without a place on the window ---
+    widgets::TOpenDialog odBase;
+    QTimer* Timer1;
+    widgets::TImageList ImageSortList;
+    widgets::TImageList ImageListClock;
+
+    std::int32_t FoundCount = 0;
+    double Scale = 1.0;
+
+    // --- start-up and scaling ---
+    void FormCreate(QObject* Sender);
+    void ScaleControls(QWidget* Container, double Factor);
+
+    // --- search panel ---
+    void DBTelChange(QObject* Sender);
+    void DBFIOKeyPress(QObject* Sender, char& Key);
+    void btStartClick(QObject* Sender);
+    void btEraseClick(QObject* Sender);
+    void mmFind_startClick(QObject* Sender);
+    void mmFind_startextClick(QObject* Sender);
+    void pmAll_findClick(QObject* Sender);
+
+    // --- results grid ---
+    void ShowFound();
+    void ClearFound();
+    void FitColumns();
+    void DBTableDrawCell(QObject* Sender, int ACol, int ARow, TRect Rect, widgets::TGridDrawStates State);
+
+    // --- sort selection ---
+    void cbSortChange(QObject* Sender);
+    void cbSortDrawItem(QObject* Control, int Index, TRect Rect, widgets::TOwnerDrawStates State);
+    void mmSort_telClick(QObject* Sender);
+    void mmSort_fioClick(QObject* Sender);
+    void mmSort_adrClick(QObject* Sender);
+    void mmSort_noClick(QObject* Sender);
+    void DBTableMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
+    // --- edit mode ---
+    void mmEdit_onClick(QObject* Sender);
+    void mmEdit_offClick(QObject* Sender);
+    void mmEdit_editClick(QObject* Sender);
+    void mmEdit_delClick(QObject* Sender);
+    void mmEdit_insClick(QObject* Sender);
+    void mmEdit_saveClick(QObject* Sender);
+    void mmEdit_undoClick(QObject* Sender);
+
+    // --- table registration ---
+    void mmBase_fileopenClick(QObject* Sender);
+
+    // --- saved settings and closing ---
+    void mmBase_optClick(QObject* Sender);
+    void FormClose(QObject* Sender, TCloseAction& Action);
+    void btExitClick(QObject* Sender);
+    void mmBase_exitClick(QObject* Sender);
+    void pmAll_exitClick(QObject* Sender);
+    void pmSort_exitClick(QObject* Sender);
+
+    // --- clock face ---
+    void pbClockPaint(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+
+    // --- About window ---
+    void mmInfo_autorClick(QObject* Sender);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // Layout (telspr_layout.cpp, telspr_menus.cpp, telspr_components.cpp).
+    void CreateWindowFrame();
+    void CreateControls();
+    void CreateCriteria();
+    void CreateInfoPanel();
+    void CreateSortBox();
+    void CreateMainMenu();
+    void CreateEditMenu();
+    void CreateSortPopup();
+    void CreateWindowPopup();
+    void CreateComponents();
+    void ConnectControls();
+    void SetTabOrder();
+    void LeaveContextMenusToWindow();
+    void FitWindowToClient();
+    void KeepBevel2AlongTop();
+
+    // Start-up (telspr_startup.cpp).
+    void PrepareGrid();
+    void FillClockFace();
+    void ScaleWindow();
+    void SetUpSortBox();
+
+    // Results grid (telspr_grid.cpp).
+    bool HeaderCarriesArrow(int col) const;
+    int HeaderArrowGap(int col) const;
+    void SetEditAndDeleteEnabled(bool enabled);
+
+    QWidget* client_;
+};
+
+// The program's one main window while it exists.
+extern TForm1* Form1;
+
+}  // namespace ui

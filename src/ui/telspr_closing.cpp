@@ -1,0 +1,29 @@
+// Closing the main window: the four exit commands, the close box, and the
+// closing step that every one of them reaches; the settings request.
+#include <QCloseEvent>
+
+#include "ui/telspr.h"
+#include "ui/widgets/application.h"
+
+namespace ui {
+
+void TForm1::btExitClick(QObject*) { close(); }
+void TForm1::mmBase_exitClick(QObject* Sender) { btExitClick(Sender); }
+void TForm1::pmAll_exitClick(QObject* Sender) { btExitClick(Sender); }
+void TForm1::pmSort_exitClick(QObject* Sender) { btExitClick(Sender); }
+
+// Every way of closing comes here; nothing refuses or delays it.
+void TForm1::closeEvent(QCloseEvent* event) {
+    TCloseAction action = TCloseAction::caHide;
+    widgets::Guarded([&] { FormClose(this, action); });
+    event->accept();
+}
+
+void TForm1::FormClose(QObject*, TCloseAction&) {
+    // The store is destroyed and the settings stored or removed here by the
+    // parts that own them.
+}
+
+void TForm1::mmBase_optClick(QObject*) {}
+
+}  // namespace ui

@@ -1,0 +1,125 @@
+// The results grid: filling it from the found list, emptying it, fitting
+// its columns to the vertical scroll bar, and drawing its cells.
+#include <array>
+#include <utility>
+
+#include "store/base.h"
+#include "text/tel_var.h"
+#include "ui/screen_sizes.h"
+#include "ui/telspr.h"
+
+namespace ui {
+
+using namespace widgets;
+
+namespace {
+
+// DosToWin without a new string: the entry's own buffers are reused from
+// one entry to the next, so that a long list allocates nothing per cell.
+void DosToWinInPlace(std::string& s) {
+    for (char& b : s) text::DosCharToWin(b);
+}
+
+}  // namespace
+
+void TForm1::ShowFound() {
+    FitColumns();
+    TBaseRec rec;
+    for (std::int32_t i = 1; i <= FoundCount; ++i) {
+        TelBase->GetFound(i, rec);
+        for (std::string* field : {&rec.Tel, &rec.FIO, &rec.Ul, &rec.Dom, &rec.Kv}) DosToWinInPlace(*field);
+        DBTable->SetCell1251(0, i, rec.Tel);
+        DBTable->SetCell1251(1, i, rec.FIO);
+        DBTable->SetCell1251(2, i, rec.Ul);
+        DBTable->SetCell1251(3, i, rec.Dom);
+        DBTable->SetCell1251(4, i, rec.Kv);
+    }
+    DBTable->Repaint();
+    if (mmEdit_edit->Visible()) SetEditAndDeleteEnabled(true);
+}
+
+void TForm1::ClearFound() {
+    DBTable->SetRowCount(2);
+    for (int c = 0; c < 5; ++c) DBTable->SetCell1251(c, 1, "");
+    FitColumns();
+    DBTable->Repaint();
+    if (mmEdit_edit->Visible()) SetEditAndDeleteEnabled(false);
+}
+
+void TForm1::SetEditAndDeleteEnabled(bool enabled) {
+    for (TMenuItem* item : {mmEdit_edit, pmSort_edit, mmEdit_del, pmSort_del}) item->SetEnabled(enabled);
+}
+
+void TForm1::FitColumns() {
+    const int W = DBTable->width();
+    int S = 0;
+    for (int c = 0; c < 5; ++c) S += DBTable->ColWidths(c);
+    const int m = ScaledGap(Scale, 16);
+    // Widths in neither of the two states managed here are left alone.
+    if (S < W - m - 8 || S > W - 8) return;
+
+    if (FoundCount > 9) {
+        if (DBTable->Tag == 1) return;
+        // Column and designed threshold, in the order the columns give way.
+        static constexpr std::array<std::pair<int, int>, 5> kThresholds{{{4, 64}, {3, 65}, {2, 150}, {1, 155}, {0, 75}}};
+        for (const auto& [col, threshold] : kThresholds) {
+            if (DBTable->ColWidths(col) > ScaledGap(Scale, threshold)) {
+                DBTable->SetColWidths(col, DBTable->ColWidths(col) - ScaledSize(Scale, 16));
+                break;
+            }
+        }
+        DBTable->Tag = 1;
+    } else {
+        if (DBTable->Tag == 0) return;
+        DBTable->SetColWidths(4, DBTable->ColWidths(4) + W - S - 8);
+        DBTable->Tag = 0;
+    }
+}
+
+// The sort arrow stands in the headers of the applied key: the phone, the
+// surname, or all three address columns.
+bool TForm1::HeaderCarriesArrow(int col) const {
+    const int index = cbSort->ItemIndex();
+    if (col == 0) return index == 0;
+    if (col == 1) return index == 1;
+    return (col == 2 || col == 3 || col == 4) && index == 2;
+}
+
+int TForm1::HeaderArrowGap(int col) const {
+    if (col == 0) return ScaledGap(Scale, 2);
+    if (col == 3) return ScaledGap(Scale, 6);
+    return ScaledGap(Scale, 10);
+}
+
+void TForm1::DBTableDrawCell(QObject*, int ACol, int ARow, TRect Rect, TGridDrawStates) {
+    TCanvas& canvas = DBTable->Canvas();
+    const int th = canvas.TextHeight(QStringLiteral("T"));
+    const int textTop = (Rect.Top + Rect.Bottom - th) / 2;
+    const int imageTop = (Rect.Top + Rect.Bottom - 13) / 2;
+
+    if (ARow == 0) {
+        canvas.FillRect(Rect);
+        const QString caption = DBTable->Cells(ACol, 0);
+        const int tw = canvas.TextWidth(caption);
+        int x = (Rect.Left + Rect.Right - tw) / 2;
+        if (HeaderCarriesArrow(ACol)) {
+            const int g = HeaderArrowGap(ACol);
+            x = x - g - 6;
+            ImageSortList.Draw(canvas, x + tw + g, imageTop, (SortDir + 1) / 2);
+        }
+        canvas.TextOut(x, textTop, caption);
+        return;
+    }
+
+    // An empty grid keeps the grid's own drawing of its blank row.
+    if (FoundCount <= 0) return;
+    canvas.FillRect(Rect);
+    if (ACol == 0) {
+        ImageSortList.Draw(canvas, Rect.Left + 2, imageTop, 2);
+        canvas.TextOut(Rect.Left + 20, textTop, DBTable->Cells(ACol, ARow));
+    } else {
+        canvas.TextOut(Rect.Left + 5, textTop, DBTable->Cells(ACol, ARow));
+    }
+}
+
+}  // namespace ui

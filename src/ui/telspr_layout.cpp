@@ -1,0 +1,190 @@
+// TForm1's window and controls as designed: places, sizes, texts, tab order
+// and initial states, and the handler each control's events go to.
+#include <QContextMenuEvent>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "ui/telspr.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/screen.h"
+
+namespace ui {
+
+using namespace widgets;
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1()
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      ImageSortList(QStringLiteral("ImageSortList"), 13, 13),
+      ImageListClock(QStringLiteral("ImageListClock"), 16, 21) {
+    Form1 = this;
+    CreateWindowFrame();
+    CreateControls();
+    CreateMainMenu();
+    CreateSortPopup();
+    CreateWindowPopup();
+    CreateComponents();
+    ConnectControls();
+    SetTabOrder();
+    LeaveContextMenusToWindow();
+    FitWindowToClient();
+    Guarded([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::CreateWindowFrame() {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Abonix - Телефонный справочник"));
+    setFont(DesignFont());
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("Form1Client"));
+    setCentralWidget(client_);
+    client_->resize(kClientWidth, kClientHeight);
+    move(kLeft, kTop);
+}
+
+// The window cannot be resized: its size is the menu bar over the client area.
+void TForm1::FitWindowToClient() {
+    setFixedSize(client_->width(), menuBar()->sizeHint().height() + client_->height());
+}
+
+void TForm1::KeepBevel2AlongTop() { Bevel2->setGeometry(0, 0, client_->width(), Bevel2->height()); }
+
+void TForm1::CreateControls() {
+    Bevel1 = new TBevel(client_, QStringLiteral("Bevel1"), TBevel::TShape::bsBox, TBevelCut::bvRaised);
+    Bevel1->setGeometry(384, 320, 135, 27);
+    pbClock = new TPaintBox(client_, QStringLiteral("pbClock"));
+    pbClock->setGeometry(387, 323, 128, 21);
+    Bevel2 = new TBevel(client_, QStringLiteral("Bevel2"), TBevel::TShape::bsTopLine, TBevelCut::bvLowered);
+    Bevel2->resize(kClientWidth, 9);
+    KeepBevel2AlongTop();
+
+    btStart = new TButton(client_, QStringLiteral("btStart"), QStringLiteral("Поиск"));
+    btStart->setGeometry(32, 320, 75, 25);
+    btStart->setEnabled(false);
+    btErase = new TButton(client_, QStringLiteral("btErase"), QStringLiteral("Очистить"));
+    btErase->setGeometry(168, 320, 75, 25);
+    btErase->setEnabled(false);
+    btExit = new TButton(client_, QStringLiteral("btExit"), QStringLiteral("Выход"));
+    btExit->setGeometry(296, 320, 75, 25);
+
+    CreateCriteria();
+
+    DBTable = new TStringGrid(client_, QStringLiteral("DBTable"), 5, 9);
+    DBTable->setGeometry(8, 8, 513, 165);
+    DBTable->SetDefaultRowHeight(15);
+    const int widths[5] = {65, 170, 155, 50, 65};
+    for (int c = 0; c < 5; ++c) DBTable->SetColWidths(c, widths[c]);
+
+    CreateSortBox();
+    CreateInfoPanel();
+}
+
+void TForm1::CreateCriteria() {
+    GroupBox1 = new TGroupBox(client_, QStringLiteral("GroupBox1"), QStringLiteral(" Условия поиска "));
+    GroupBox1->setGeometry(8, 184, 361, 121);
+    auto label = [this](const char* name, const char* caption, int left, int top, int width, int height) {
+        auto* l = new TLabel(GroupBox1, QString::fromUtf8(name), QString::fromUtf8(caption));
+        l->setGeometry(left, top, width, height);
+        return l;
+    };
+    lbUl = label("lbUl", "Улица", 16, 68, 32, 13);
+    lbFIO = label("lbFIO", "Фамилия И.О.", 16, 20, 74, 13);
+    lbDom = label("lbDom", "Дом", 240, 68, 23, 13);
+    lbKv = label("lbKv", "Кв.", 296, 68, 16, 13);
+    lbTel = label("lbTel", "Телефон", 240, 16, 45, 13);
+
+    auto edit = [this](const char* name, int left, int top, int width) {
+        auto* e = new TEdit(GroupBox1, QString::fromUtf8(name));
+        e->setGeometry(left, top, width, 21);
+        return e;
+    };
+    DBFIO = edit("DBFIO", 16, 36, 209);
+    DBTel = edit("DBTel", 240, 36, 105);
+    DBDom = edit("DBDom", 240, 84, 49);
+    DBKv = edit("DBKv", 296, 84, 49);
+    DBUl = new TComboBox(GroupBox1, QStringLiteral("DBUl"), TComboStyle::csDropDown);
+    DBUl->setGeometry(16, 84, 209, 21);
+}
+
+void TForm1::CreateSortBox() {
+    gbSort = new TGroupBox(client_, QStringLiteral("gbSort"), QStringLiteral(" Сортировать по "));
+    gbSort->setGeometry(376, 184, 145, 49);
+    // Its style becomes an owner-drawn list at start-up.
+    cbSort = new TComboBox(gbSort, QStringLiteral("cbSort"), TComboStyle::csDropDown);
+    cbSort->setGeometry(8, 22, 129, 21);
+    cbSort->SetItemHeight(13);
+    for (const char* item : {"телефону", "фамилии", "адресу", "без сортировки"}) cbSort->addItem(QString::fromUtf8(item));
+    cbSort->SetItemIndex(-1);
+}
+
+void TForm1::CreateInfoPanel() {
+    pInfo = new TPanel(client_, QStringLiteral("pInfo"), TBevelCut::bvRaised, TBevelCut::bvLowered);
+    pInfo->setGeometry(376, 240, 145, 65);
+    Label1 = new TLabel(pInfo, QStringLiteral("Label1"), QStringLiteral("Телефонных номеров"), false);
+    Label1->setGeometry(14, 8, 125, 16);
+    lbCZap = new TLabel(pInfo, QStringLiteral("lbCZap"), QStringLiteral("в базе:"));
+    lbCZap->setGeometry(17, 24, 36, 13);
+    lbFind = new TLabel(pInfo, QStringLiteral("lbFind"), QStringLiteral("найдено: 0"));
+    lbFind->setGeometry(16, 40, 54, 13);
+    // An auto-sized label is as wide as its text in the font in use.
+    for (auto* l : {lbCZap, lbFind}) l->SetCaption(l->Caption());
+    for (auto* l : {lbUl, lbFIO, lbDom, lbKv, lbTel}) l->SetCaption(l->Caption());
+}
+
+void TForm1::ConnectControls() {
+    btStart->OnClick = [this](QObject* s) { btStartClick(s); };
+    btErase->OnClick = [this](QObject* s) { btEraseClick(s); };
+    btExit->OnClick = [this](QObject* s) { btExitClick(s); };
+    for (TEdit* e : {DBFIO, DBTel, DBDom, DBKv}) {
+        e->OnChange = [this](QObject* s) { DBTelChange(s); };
+        e->OnKeyPress = [this](QObject* s, char& key) { DBFIOKeyPress(s, key); };
+    }
+    DBUl->OnChange = [this](QObject* s) { DBTelChange(s); };
+    DBUl->OnKeyPress = [this](QObject* s, char& key) { DBFIOKeyPress(s, key); };
+    DBTable->OnDrawCell = [this](QObject* s, int c, int r, TRect rect, TGridDrawStates st) {
+        DBTableDrawCell(s, c, r, rect, st);
+    };
+    DBTable->OnMouseDown = [this](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+        DBTableMouseDown(s, b, m, x, y);
+    };
+    DBTable->PopupMenu = pmSort;
+    cbSort->OnChange = [this](QObject* s) { cbSortChange(s); };
+    cbSort->OnDrawItem = [this](QObject* s, int i, TRect rect, TOwnerDrawStates st) { cbSortDrawItem(s, i, rect, st); };
+    pbClock->OnPaint = [this](QObject* s) { pbClockPaint(s); };
+    QObject::connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(Timer1); }); });
+}
+
+// Tab order among the siblings of each parent: the criteria fields inside
+// their group, then the buttons, then the sort box; the grid is passed by.
+void TForm1::SetTabOrder() {
+    QWidget::setTabOrder(DBFIO, DBTel);
+    QWidget::setTabOrder(DBTel, DBUl);
+    QWidget::setTabOrder(DBUl, DBDom);
+    QWidget::setTabOrder(DBDom, DBKv);
+    QWidget::setTabOrder(DBKv, btStart);
+    QWidget::setTabOrder(btStart, btErase);
+    QWidget::setTabOrder(btErase, btExit);
+    QWidget::setTabOrder(btExit, cbSort);
+}
+
+// Every control without a pop-up menu of its own leaves a right click to the
+// window, which opens pmAll; Qt's edits would show their own menus.
+void TForm1::LeaveContextMenusToWindow() {
+    for (QWidget* w : client_->findChildren<QWidget*>()) {
+        if (w == DBTable || w->parentWidget() == DBTable || w == DBTable->viewport()) continue;
+        w->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    pmAll->Popup(event->globalPos());
+    event->accept();
+}
+
+}  // namespace ui

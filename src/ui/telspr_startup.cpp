@@ -1,0 +1,94 @@
+// TForm1's start-up: what FormCreate does before the window is first shown,
+// and the scaling of the window to the screen.
+#include <QMenuBar>
+
+#include "ui/screen_sizes.h"
+#include "ui/telspr.h"
+#include "ui/widgets/screen.h"
+
+namespace ui {
+
+using namespace widgets;
+
+void TForm1::FormCreate(QObject*) {
+    // The record store, the registry accessor and the registered table are
+    // set up here by the start-up steps that come with them.
+    ClearFound();
+    PrepareGrid();
+    FoundCount = 0;
+    FillClockFace();
+    Scale = ScreenPixelsPerInch() / 96.0;
+    if (Scale != 1.0) ScaleWindow();
+    SetUpSortBox();
+}
+
+void TForm1::PrepareGrid() {
+    DBTable->SetScrollBars(TScrollStyle::ssBoth);
+    DBTable->SetRowHeights(0, 17);
+    const char* captions[5] = {"Телефон", "Фамилия", "Улица", "Дом", "Кв"};
+    for (int c = 0; c < 5; ++c) DBTable->SetCellText(c, 0, QString::fromUtf8(captions[c]));
+}
+
+void TForm1::FillClockFace() {
+    TCanvas& canvas = pbClock->Canvas();
+    canvas.Brush.Color = palette().color(QPalette::Button);
+    canvas.FillRect({0, 0, pbClock->width(), pbClock->height()});
+}
+
+void TForm1::ScaleControls(QWidget* Container, double Factor) {
+    for (QObject* child : Container->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (!control || control->isWindow()) continue;
+        QRect g = control->geometry();
+        g.setHeight(ScaledSize(Factor, g.height()));
+        g.setWidth(ScaledSize(Factor, g.width()));
+        g.moveTop(ScaledSize(Factor, g.top()));
+        g.moveLeft(ScaledSize(Factor, g.left()));
+        control->setGeometry(g);
+    }
+}
+
+void TForm1::ScaleWindow() {
+    // 1. The outer size, frame, title and menu bar included.
+    const QSize frame = frameGeometry().size() - size();
+    const int outerHeight = ScaledSize(Scale, frameGeometry().height());
+    const int outerWidth = ScaledSize(Scale, frameGeometry().width());
+    const int menuHeight = menuBar()->sizeHint().height();
+    client_->resize(outerWidth - frame.width(), outerHeight - frame.height() - menuHeight);
+    FitWindowToClient();
+
+    // 2. Every control; those inside the three containers by the calls on them.
+    ScaleControls(client_, Scale);
+    ScaleControls(GroupBox1, Scale);
+    ScaleControls(pInfo, Scale);
+    ScaleControls(gbSort, Scale);
+    KeepBevel2AlongTop();
+
+    // 3. The clock face keeps its pictures' size, centred where its box went.
+    const int x = pbClock->x() + pbClock->width() / 2 - 64;
+    const int y = pbClock->y() + pbClock->height() / 2 - 10;
+    pbClock->setGeometry(x, y, 128, 21);
+    Bevel1->setGeometry(x - 3, y - 3, 135, 27);
+
+    // 4. The columns; the last takes what is left of the grid's width less 8.
+    int sum = 0;
+    for (int c = 0; c < 4; ++c) {
+        DBTable->SetColWidths(c, ScaledSize(Scale, DBTable->ColWidths(c)));
+        sum += DBTable->ColWidths(c);
+    }
+    DBTable->SetColWidths(4, DBTable->width() - 8 - sum);
+
+    // 5, 6. The rows.
+    DBTable->SetDefaultRowHeight(ScaledSize(Scale, 15));
+    DBTable->SetRowHeights(0, ScaledSize(Scale, 17));
+}
+
+void TForm1::SetUpSortBox() {
+    cbSort->resize(cbSort->width(), 21);
+    cbSort->SetStyle(TComboStyle::csOwnerDrawFixed);
+    cbSort->SetItemHeight(ScaledSize(Scale, cbSort->ItemHeight()));
+    cbSort->SetItemIndex(3);
+    cbSort->Tag = 3;
+}
+
+}  // namespace ui

@@ -1,0 +1,148 @@
+#include "ui/widgets/combo_box.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
+
+#include "ui/widgets/application.h"
+#include "ui/widgets/text_1251.h"
+
+namespace widgets {
+
+// Draws the items of the drop-down list through the box's draw-item handler.
+class TComboBox::TItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TItemDelegate(TComboBox& box) : QStyledItemDelegate(&box), box_(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (box_.style_ != TComboStyle::csOwnerDrawFixed) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        TQtCanvas canvas(*painter, box_.font());
+        canvas.Brush.Color = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+        canvas.Font.Color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        box_.DrawItem(canvas, index.row(), TRect::From(option.rect), selected ? odSelected : 0u);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (box_.style_ == TComboStyle::csOwnerDrawFixed) size.setHeight(box_.itemHeight_);
+        return size;
+    }
+
+private:
+    TComboBox& box_;
+};
+
+TComboBox::TComboBox(QWidget* parent, const QString& name, TComboStyle style)
+    : QComboBox(parent), style_(style), measuring_(font()) {
+    setObjectName(name);
+    setItemDelegate(new TItemDelegate(*this));
+    // The list keeps the order it was given and never takes in what is typed.
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(8);
+    SetStyle(style);
+    QObject::connect(this, &QComboBox::activated, this, [this] {
+        if (style_ == TComboStyle::csOwnerDrawFixed) Changed();
+    });
+    QObject::connect(this, &QComboBox::editTextChanged, this, [this] {
+        if (style_ == TComboStyle::csDropDown) Changed();
+    });
+}
+
+void TComboBox::Changed() {
+    if (settingIndex_) return;
+    Guarded([this] {
+        if (OnChange) OnChange(this);
+    });
+}
+
+void TComboBox::SetStyle(TComboStyle style) {
+    style_ = style;
+    const bool editable = style == TComboStyle::csDropDown;
+    if (editable == isEditable()) return;
+    setEditable(editable);
+    if (editable) {
+        setCompleter(nullptr);  // what is typed stays as typed
+        lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+        new TTypingFilter(*lineEdit(), this, {&OnKeyPress, &OnUnholdable});
+    }
+}
+
+void TComboBox::SetItemHeight(int height) {
+    itemHeight_ = height;
+    if (view()) view()->doItemsLayout();
+}
+
+void TComboBox::SetItemIndex(int index) {
+    settingIndex_ = true;
+    setCurrentIndex(index);
+    settingIndex_ = false;
+}
+
+std::string TComboBox::Text1251() const { return ToWin(currentText()); }
+
+void TComboBox::SetText1251(std::string_view win1251) {
+    if (isEditable()) setEditText(FromWin(win1251));
+}
+
+void TComboBox::SetItems1251(const std::vector<std::string>& items) {
+    const QString text = isEditable() ? currentText() : QString();
+    settingIndex_ = true;
+    clear();
+    for (const auto& item : items) addItem(FromWin(item));
+    if (isEditable()) setEditText(text);
+    settingIndex_ = false;
+}
+
+TCanvas& TComboBox::Canvas() {
+    if (drawing_) return *drawing_;
+    measuring_.SetFont(font());
+    return measuring_;
+}
+
+void TComboBox::DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawStates state) {
+    TCanvas* outer = drawing_;
+    drawing_ = &canvas;
+    Guarded([&] {
+        if (OnDrawItem) {
+            OnDrawItem(this, index, rect, state);
+        } else {
+            canvas.FillRect(rect);
+            canvas.TextOut(rect.Left + 2, rect.Top, itemText(index));
+        }
+    });
+    drawing_ = outer;
+}
+
+// The closed owner-drawn box: Qt draws the frame and the button, the
+// draw-item handler the current item in the field.
+void TComboBox::paintEvent(QPaintEvent* event) {
+    if (style_ != TComboStyle::csOwnerDrawFixed) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const bool focused = hasFocus();
+    TQtCanvas canvas(painter, font());
+    canvas.Brush.Color = palette().color(focused ? QPalette::Highlight : QPalette::Base);
+    canvas.Font.Color = palette().color(focused ? QPalette::HighlightedText : QPalette::Text);
+    canvas.FillRect(TRect::From(field));
+    if (currentIndex() < 0) return;
+    painter.setClipRect(field);
+    DrawItem(canvas, currentIndex(), TRect::From(field),
+             odComboBoxEdit | (focused ? odSelected | odFocused : 0u));
+}
+
+}  // namespace widgets

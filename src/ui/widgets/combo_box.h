@@ -1,0 +1,69 @@
+// A combo box in the two styles the window uses: an edit field with a
+// drop-down list (the street criterion), and a drop-down list the user can
+// only pick from, whose items the program draws itself through a draw-item
+// handler (the sort box). Setting the current item from the program raises
+// no change event; picking an item does, also when it is the current one.
+#pragma once
+
+#include <QComboBox>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/widgets/canvas.h"
+#include "ui/widgets/typing.h"
+
+namespace widgets {
+
+enum class TComboStyle { csDropDown, csOwnerDrawFixed };
+
+enum TOwnerDrawState : unsigned { odSelected = 1, odFocused = 2, odComboBoxEdit = 4 };
+using TOwnerDrawStates = unsigned;
+
+class TComboBox : public QComboBox {
+public:
+    TComboBox(QWidget* parent, const QString& name, TComboStyle style = TComboStyle::csDropDown);
+
+    TComboStyle Style() const { return style_; }
+    void SetStyle(TComboStyle style);
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int height);
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int index);
+
+    std::string Text1251() const;
+    void SetText1251(std::string_view win1251);
+    // Replaces the list by these code page 1251 texts, in their order.
+    void SetItems1251(const std::vector<std::string>& items);
+
+    // The canvas of the item being drawn; outside drawing, one that measures.
+    TCanvas& Canvas();
+    void Repaint() { repaint(); }
+
+    int Tag = 0;
+    std::function<void(QObject* Sender)> OnChange;
+    TKeyPressEvent OnKeyPress;
+    TUnholdableEvent OnUnholdable;
+    std::function<void(QObject* Control, int Index, TRect Rect, TOwnerDrawStates State)> OnDrawItem;
+
+    // Draws one item on a canvas whose colours are set for its state; the
+    // list's painting and the closed box's both come here.
+    void DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawStates state);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class TItemDelegate;
+    void Changed();
+
+    TComboStyle style_;
+    int itemHeight_ = 13;
+    bool settingIndex_ = false;
+    TCanvas* drawing_ = nullptr;
+    TMeasuringCanvas measuring_;
+};
+
+}  // namespace widgets

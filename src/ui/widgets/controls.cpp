@@ -1,0 +1,97 @@
+#include "ui/widgets/controls.h"
+
+#include <QPainter>
+
+#include "ui/widgets/application.h"
+#include "ui/widgets/image_list.h"
+
+namespace widgets {
+
+TButton::TButton(QWidget* parent, const QString& name, const QString& caption) : QPushButton(caption, parent) {
+    setObjectName(name);
+    setAutoDefault(false);
+    QObject::connect(this, &QPushButton::clicked, this, [this] {
+        Guarded([this] {
+            if (OnClick) OnClick(this);
+        });
+    });
+}
+
+TLabel::TLabel(QWidget* parent, const QString& name, const QString& caption, bool autoSize)
+    : QLabel(caption, parent), autoSize_(autoSize) {
+    setObjectName(name);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TLabel::SetCaption(const QString& caption) {
+    setText(caption);
+    if (autoSize_) resize(sizeHint());
+}
+
+// Drawing outside painting goes to an image over the box, shown by every
+// paint under what the paint handler draws.
+class TPaintBox::TSurfaceCanvas : public TCanvas {
+public:
+    explicit TSurfaceCanvas(TPaintBox& box) : box_(box) {}
+
+    void FillRect(const TRect& rect) override {
+        QPainter p(&Surface());
+        p.fillRect(rect.ToQRect(), Brush.Color);
+        box_.update(rect.ToQRect());
+    }
+    void TextOut(int x, int y, const QString& text) override {
+        QPainter p(&Surface());
+        p.setFont(box_.font());
+        p.setPen(Font.Color);
+        p.drawText(x, y + p.fontMetrics().ascent(), text);
+        box_.update();
+    }
+    int TextWidth(const QString& text) override { return box_.fontMetrics().horizontalAdvance(text); }
+    int TextHeight(const QString&) override { return box_.fontMetrics().height(); }
+    void Draw(int x, int y, const TImageList& images, int index) override {
+        if (!images.Has(index)) return;
+        QPainter p(&Surface());
+        p.drawImage(x, y, images.Image(index));
+        box_.update(QRect(x, y, images.Width(), images.Height()));
+    }
+
+private:
+    QImage& Surface() {
+        if (box_.surface_.size() != box_.size()) {
+            QImage grown(box_.size(), QImage::Format_ARGB32_Premultiplied);
+            grown.fill(Qt::transparent);
+            QPainter(&grown).drawImage(0, 0, box_.surface_);
+            box_.surface_ = grown;
+        }
+        return box_.surface_;
+    }
+    TPaintBox& box_;
+};
+
+TPaintBox::TPaintBox(QWidget* parent, const QString& name)
+    : QWidget(parent), surfaceCanvas_(std::make_unique<TSurfaceCanvas>(*this)) {
+    setObjectName(name);
+}
+
+TCanvas& TPaintBox::Canvas() {
+    if (paintCanvas_) return *paintCanvas_;
+    return *surfaceCanvas_;
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!surface_.isNull()) painter.drawImage(0, 0, surface_);
+    auto canvas = std::make_unique<TQtCanvas>(painter, font());
+    canvas->Brush = surfaceCanvas_->Brush;
+    canvas->Font = surfaceCanvas_->Font;
+    paintCanvas_ = std::move(canvas);
+    Guarded([this] {
+        if (OnPaint) OnPaint(this);
+    });
+    surfaceCanvas_->Brush = paintCanvas_->Brush;
+    surfaceCanvas_->Font = paintCanvas_->Font;
+    paintCanvas_.reset();
+}
+
+}  // namespace widgets

@@ -1,0 +1,66 @@
+// The plain controls, with the few things the program asks of them that Qt
+// lacks: a Tag, a click handler that can be replaced at run time, labels
+// that size themselves to their text, repainting at once, and a paint box
+// with a canvas.
+#pragma once
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "ui/widgets/canvas.h"
+
+namespace widgets {
+
+class TButton : public QPushButton {
+public:
+    TButton(QWidget* parent, const QString& name, const QString& caption);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    // Paints the button now, so that a new caption shows while a long
+    // operation blocks the window.
+    void Repaint() { repaint(); }
+
+    int Tag = 0;
+    std::function<void(QObject* Sender)> OnClick;
+};
+
+class TLabel : public QLabel {
+public:
+    // An auto-sized label fits its width and height to its text whenever the
+    // text changes; a fixed one keeps its size.
+    TLabel(QWidget* parent, const QString& name, const QString& caption, bool autoSize = true);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption);
+
+private:
+    bool autoSize_;
+};
+
+// A box to draw in: its paint handler draws on its canvas. Drawing on the
+// canvas outside the paint handler lands on the box at once and stays there
+// until the next paint.
+class TPaintBox : public QWidget {
+public:
+    TPaintBox(QWidget* parent, const QString& name);
+
+    TCanvas& Canvas();
+    std::function<void(QObject* Sender)> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    class TSurfaceCanvas;
+    QImage surface_;
+    std::unique_ptr<TCanvas> paintCanvas_;
+    std::unique_ptr<TSurfaceCanvas> surfaceCanvas_;
+};
+
+}  // namespace widgets

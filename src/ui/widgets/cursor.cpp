@@ -1,0 +1,26 @@
+#include "ui/widgets/cursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace widgets {
+
+namespace {
+TCursor current = TCursor::crDefault;
+}
+
+// The cursor is one setting, not a stack: setting the hourglass twice and the
+// default once gives the default back.
+void SetScreenCursor(TCursor cursor) {
+    if (cursor == current) return;
+    if (cursor == TCursor::crHourGlass) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
+    current = cursor;
+}
+
+TCursor ScreenCursor() { return current; }
+
+}  // namespace widgets

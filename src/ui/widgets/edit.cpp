@@ -1,0 +1,36 @@
+#include "ui/widgets/edit.h"
+
+#include <QKeyEvent>
+
+#include "ui/widgets/application.h"
+#include "ui/widgets/text_1251.h"
+
+namespace widgets {
+
+TEdit::TEdit(QWidget* parent, const QString& name) : QLineEdit(parent) {
+    setObjectName(name);
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] {
+        Guarded([this] {
+            if (OnChange) OnChange(this);
+        });
+    });
+}
+
+std::string TEdit::Text1251() const { return ToWin(text()); }
+
+void TEdit::SetText1251(std::string_view win1251) { setText(FromWin(win1251)); }
+
+bool TEdit::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && LeaveKeyToMenu(*this, static_cast<QKeyEvent&>(*e))) {
+        e->ignore();
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* e) {
+    if (HandleTypedKey(this, *this, *e, {&OnKeyPress, &OnUnholdable})) return;
+    QLineEdit::keyPressEvent(e);
+}
+
+}  // namespace widgets

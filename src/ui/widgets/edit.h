@@ -1,0 +1,32 @@
+// A single-line edit: its text as code page 1251 bytes, a change handler
+// raised for every change of the text (by the user or the program), and a
+// key-press handler for typed characters.
+#pragma once
+
+#include <QLineEdit>
+
+#include <string>
+#include <string_view>
+
+#include "ui/widgets/typing.h"
+
+namespace widgets {
+
+class TEdit : public QLineEdit {
+public:
+    TEdit(QWidget* parent, const QString& name);
+
+    std::string Text1251() const;
+    void SetText1251(std::string_view win1251);
+
+    int Tag = 0;
+    std::function<void(QObject* Sender)> OnChange;
+    TKeyPressEvent OnKeyPress;
+    TUnholdableEvent OnUnholdable;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace widgets

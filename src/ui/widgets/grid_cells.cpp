@@ -1,0 +1,148 @@
+#include "ui/widgets/grid_cells.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace widgets {
+
+namespace {
+
+// Cell lengths are stored in seven-bit groups, low group first, so that the
+// short texts of a phone book cost one byte each.
+void PutLength(std::string& out, std::size_t n) {
+    while (n >= 0x80) {
+        out += static_cast<char>(0x80 | (n & 0x7F));
+        n >>= 7;
+    }
+    out += static_cast<char>(n);
+}
+
+std::size_t GetLength(const char*& p) {
+    std::size_t n = 0;
+    int shift = 0;
+    for (;;) {
+        const auto b = static_cast<unsigned char>(*p++);
+        n |= static_cast<std::size_t>(b & 0x7F) << shift;
+        if (b < 0x80) return n;
+        shift += 7;
+    }
+}
+
+}  // namespace
+
+TGridCells::TGridCells(int colCount, int rowCount) : colCount_(std::max(colCount, 0)) {
+    SetRowCount(rowCount);
+}
+
+void TGridCells::SetColCount(int colCount) {
+    colCount = std::max(colCount, 0);
+    if (colCount == colCount_) return;
+    std::vector<std::vector<std::string>> rows(rowStart_.size());
+    std::vector<std::string_view> cells(static_cast<std::size_t>(colCount_));
+    for (std::size_t r = 0; r < rowStart_.size(); ++r) {
+        ReadRow(static_cast<int>(r), cells);
+        for (const auto cell : cells) rows[r].emplace_back(cell);
+        rows[r].resize(static_cast<std::size_t>(colCount));
+    }
+    colCount_ = colCount;
+    bytes_.clear();
+    dropped_ = 0;
+    std::fill(rowStart_.begin(), rowStart_.end(), kEmptyRow);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < colCount_; ++c) {
+            if (!rows[r][static_cast<std::size_t>(c)].empty())
+                Set(c, static_cast<int>(r), rows[r][static_cast<std::size_t>(c)]);
+        }
+    }
+}
+
+void TGridCells::SetRowCount(int rowCount) {
+    const auto n = static_cast<std::size_t>(std::max(rowCount, 0));
+    for (std::size_t r = n; r < rowStart_.size(); ++r) {
+        if (rowStart_[r] != kEmptyRow) dropped_ += RecordLength(rowStart_[r]);
+    }
+    rowStart_.resize(n, kEmptyRow);
+    if (dropped_ > bytes_.size() / 2) Compact();
+}
+
+std::string_view TGridCells::Get(int col, int row) const {
+    if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) return {};
+    const auto start = rowStart_[static_cast<std::size_t>(row)];
+    if (start == kEmptyRow) return {};
+    const char* p = bytes_.data() + start;
+    for (int c = 0;; ++c) {
+        const std::size_t len = GetLength(p);
+        if (c == col) return {p, len};
+        p += len;
+    }
+}
+
+void TGridCells::Set(int col, int row, std::string_view bytes) {
+    if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount())
+        throw std::out_of_range("Grid index out of range");
+    rowScratch_.resize(static_cast<std::size_t>(colCount_));
+    ReadRow(row, rowScratch_);
+    rowScratch_[static_cast<std::size_t>(col)] = bytes;
+    std::string& record = recordScratch_;
+    record.clear();
+    AppendRecord(rowScratch_, record);
+
+    auto& start = rowStart_[static_cast<std::size_t>(row)];
+    if (start != kEmptyRow) {
+        const std::size_t oldLen = RecordLength(start);
+        if (start + oldLen == bytes_.size()) {
+            // The row written last is rewritten in place, so that filling a
+            // list row by row, cell by cell, leaves nothing behind.
+            bytes_.resize(start);
+        } else {
+            dropped_ += oldLen;
+        }
+    }
+    start = bytes_.size();
+    bytes_.insert(bytes_.end(), record.begin(), record.end());
+    if (dropped_ > 4096 && dropped_ > bytes_.size() / 2) Compact();
+}
+
+void TGridCells::ReadRow(int row, std::vector<std::string_view>& cells) const {
+    const auto start = rowStart_[static_cast<std::size_t>(row)];
+    if (start == kEmptyRow) {
+        std::fill(cells.begin(), cells.end(), std::string_view{});
+        return;
+    }
+    const char* p = bytes_.data() + start;
+    for (auto& cell : cells) {
+        const std::size_t len = GetLength(p);
+        cell = {p, len};
+        p += len;
+    }
+}
+
+std::size_t TGridCells::RecordLength(std::uint64_t start) const {
+    const char* begin = bytes_.data() + start;
+    const char* p = begin;
+    for (int c = 0; c < colCount_; ++c) p += GetLength(p);
+    return static_cast<std::size_t>(p - begin);
+}
+
+void TGridCells::AppendRecord(const std::vector<std::string_view>& cells, std::string& out) const {
+    for (const auto cell : cells) {
+        PutLength(out, cell.size());
+        out.append(cell);
+    }
+}
+
+void TGridCells::Compact() {
+    std::vector<char> kept;
+    kept.reserve(bytes_.size() - dropped_);
+    for (auto& start : rowStart_) {
+        if (start == kEmptyRow) continue;
+        const std::size_t len = RecordLength(start);
+        const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(start);
+        start = kept.size();
+        kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(len));
+    }
+    bytes_.swap(kept);
+    dropped_ = 0;
+}
+
+}  // namespace widgets

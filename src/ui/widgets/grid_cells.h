@@ -1,0 +1,51 @@
+// The texts of a string grid, kept compactly: all cells of all rows as code
+// page 1251 bytes in one block, each row one record (per column a length,
+// then the bytes), found through one offset per row. A list of a million
+// found entries thus costs little more than its text, and nothing becomes a
+// Qt string until a cell is painted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace widgets {
+
+class TGridCells {
+public:
+    TGridCells(int colCount, int rowCount);
+
+    int ColCount() const { return colCount_; }
+    int RowCount() const { return static_cast<int>(rowStart_.size()); }
+
+    // Changing the column count keeps the texts of the columns that remain.
+    void SetColCount(int colCount);
+    // New rows are empty; rows cut off lose their texts.
+    void SetRowCount(int rowCount);
+
+    std::string_view Get(int col, int row) const;
+    void Set(int col, int row, std::string_view bytes);
+
+    // Bytes held, the dropped copies of rewritten rows included.
+    std::size_t BytesHeld() const { return bytes_.size(); }
+
+private:
+    static constexpr std::uint64_t kEmptyRow = ~std::uint64_t{0};
+
+    // The cells of a row, into `cells` (as long as the column count).
+    void ReadRow(int row, std::vector<std::string_view>& cells) const;
+    std::size_t RecordLength(std::uint64_t start) const;
+    void AppendRecord(const std::vector<std::string_view>& cells, std::string& out) const;
+    void Compact();
+
+    int colCount_;
+    std::vector<char> bytes_;
+    std::vector<std::uint64_t> rowStart_;
+    std::size_t dropped_ = 0;  // bytes of records no row points to any more
+    // Kept from one Set to the next, so that filling a long list allocates nothing per cell.
+    std::vector<std::string_view> rowScratch_;
+    std::string recordScratch_;
+};
+
+}  // namespace widgets

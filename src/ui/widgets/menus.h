@@ -1,0 +1,147 @@
+// Menu items as the program uses them: each has a caption, a shortcut key,
+// visible, enabled, checked, radio and default states, a Tag and a click
+// handler that can be replaced. Choosing an item does not check it by itself;
+// its handler sets the marks. Checking a radio item unchecks the other radio
+// items of the same menu. A disabled menu disables its items' shortcut keys.
+#pragma once
+
+#include <QAction>
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QActionGroup;
+class QKeyEvent;
+class QMenu;
+class QMenuBar;
+class QPoint;
+class QWidget;
+
+namespace widgets {
+
+class TMenuItem;
+
+// What holds menu items: a menu of the menu bar, or a pop-up menu.
+class TMenuItems {
+public:
+    virtual ~TMenuItems() = default;
+
+    TMenuItem* Add(const QString& name, const QString& caption);
+    const std::vector<TMenuItem*>& Items() const { return items_; }
+    TMenuItem* Find(const QString& name) const;
+
+protected:
+    explicit TMenuItems(QObject* owner) : owner_(owner) {}
+    virtual QMenu* ItemsMenu() = 0;
+
+private:
+    friend class TMenuItem;
+    void UncheckOtherRadioItems(const TMenuItem* checked);
+    void ShowStoredChecks();
+    QActionGroup* RadioGroup();
+
+    QObject* owner_;
+    std::vector<TMenuItem*> items_;
+    QActionGroup* radioGroup_ = nullptr;
+};
+
+class TMenuItem : public QObject {
+public:
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);   // "-" makes the item a separator line
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    bool Checked() const { return checked_; }
+    void SetChecked(bool checked);
+    bool RadioItem() const { return radio_; }
+    void SetRadioItem(bool radio);
+    bool Default() const { return default_; }
+    void SetDefault(bool isDefault);           // shown in bold
+    QKeySequence ShortCut() const { return action_->shortcut(); }
+    void SetShortCut(const QKeySequence& key);
+
+    int Tag = 0;
+    std::function<void(QObject* Sender)> OnClick;
+
+    // What choosing the item does: its click handler, guarded.
+    void Click();
+
+    // True when the item can be chosen now: it and every menu above it are
+    // enabled and visible.
+    bool Reachable() const;
+
+    QAction* Action() const { return action_; }
+    TMenuItems* Container() const { return container_; }
+
+protected:
+    TMenuItem(QObject* owner, const QString& name, QAction* action, TMenuItems* container);
+
+private:
+    friend class TMenuItems;
+    friend class TMainMenu;
+    friend class TSubMenu;
+    void ShowState();
+    void Chosen();
+
+    QAction* action_;
+    TMenuItems* container_;
+    QMenu* subMenu_ = nullptr;  // for a menu of the menu bar
+    QString caption_;
+    bool enabled_ = true;
+    bool visible_ = true;
+    bool checked_ = false;
+    bool radio_ = false;
+    bool default_ = false;
+};
+
+// A menu of the menu bar: an item that holds items.
+class TSubMenu : public TMenuItem, public TMenuItems {
+public:
+    QMenu* Menu() const { return menu_; }
+
+protected:
+    QMenu* ItemsMenu() override { return menu_; }
+
+private:
+    friend class TMainMenu;
+    TSubMenu(QObject* owner, const QString& name, QMenu* menu);
+    QMenu* menu_;
+};
+
+class TMainMenu : public QObject {
+public:
+    TMainMenu(QObject* owner, const QString& name, QMenuBar* bar);
+
+    TSubMenu* Add(const QString& name, const QString& caption);
+    const std::vector<TSubMenu*>& Menus() const { return menus_; }
+    QMenuBar* Bar() const { return bar_; }
+
+    // True when the key is the shortcut of an item that can be chosen now:
+    // edits then leave the key to the menu.
+    bool IsShortCut(const QKeyEvent& key) const;
+
+private:
+    QMenuBar* bar_;
+    std::vector<TSubMenu*> menus_;
+};
+
+class TPopupMenu : public QObject, public TMenuItems {
+public:
+    TPopupMenu(QWidget* owner, const QString& name);
+
+    void Popup(const QPoint& globalPos);
+    QMenu* Menu() const { return menu_; }
+
+protected:
+    QMenu* ItemsMenu() override { return menu_; }
+
+private:
+    QMenu* menu_;
+};
+
+}  // namespace widgets

@@ -1,0 +1,121 @@
+// A grid of text cells with one fixed header row (row 0) above the scrolling
+// rows: column widths, row heights and a default row height whose setting
+// resets them, whole-row selection, the cell under a point, a draw-cell
+// handler raised after the grid's own drawing of each cell, and a mouse-down
+// handler. The user can neither edit cells nor resize columns. Cell texts
+// are kept as code page 1251 bytes (see TGridCells).
+#pragma once
+
+#include <QAbstractScrollArea>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "ui/widgets/canvas.h"
+#include "ui/widgets/grid_cells.h"
+
+namespace widgets {
+
+class TPopupMenu;
+
+enum TGridDrawState : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+using TGridDrawStates = unsigned;
+
+enum class TScrollStyle { ssNone, ssBoth };
+
+class TStringGrid : public QAbstractScrollArea {
+public:
+    TStringGrid(QWidget* parent, const QString& name, int colCount, int rowCount);
+
+    int ColCount() const { return cells_.ColCount(); }
+    void SetColCount(int count);
+    int RowCount() const { return cells_.RowCount(); }
+    void SetRowCount(int count);
+    static constexpr int FixedRows = 1;
+
+    int ColWidths(int col) const;
+    void SetColWidths(int col, int width);
+    int RowHeights(int row) const;
+    void SetRowHeights(int row, int height);
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    // Every row takes the new height; heights set row by row are forgotten.
+    void SetDefaultRowHeight(int height);
+
+    QString Cells(int col, int row) const;
+    std::string_view CellBytes(int col, int row) const { return cells_.Get(col, row); }
+    void SetCell1251(int col, int row, std::string_view win1251);
+    void SetCellText(int col, int row, const QString& text);
+
+    // The selected row: the whole row is selected.
+    int Row() const { return row_; }
+    void SetRow(int row);
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+    int LeftCol() const { return leftCol_; }
+
+    void SetScrollBars(TScrollStyle style);
+
+    // The rectangle of a cell in the grid's client coordinates; empty when
+    // the cell is not in view.
+    TRect CellRect(int col, int row) const;
+    // The cell under a point of the client area; -1 and -1 outside the cells.
+    void MouseToCell(int x, int y, int& col, int& row) const;
+
+    // The canvas being drawn on; outside painting, one that measures.
+    TCanvas& Canvas();
+    // Draws the cells in view on a canvas, as painting does.
+    void PaintCells(TCanvas& canvas);
+    // Paints the grid now.
+    void Repaint();
+
+    // Makes Canvas() the given one for a while: painting, and tests that
+    // call a draw handler themselves.
+    class TDrawingOn {
+    public:
+        TDrawingOn(TStringGrid& grid, TCanvas& canvas) : grid_(grid), outer_(grid.drawing_) { grid.drawing_ = &canvas; }
+        ~TDrawingOn() { grid_.drawing_ = outer_; }
+        TDrawingOn(const TDrawingOn&) = delete;
+        TDrawingOn& operator=(const TDrawingOn&) = delete;
+    private:
+        TStringGrid& grid_;
+        TCanvas* outer_;
+    };
+
+    int Tag = 0;
+    TPopupMenu* PopupMenu = nullptr;
+    std::function<void(QObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawStates State)> OnDrawCell;
+    std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>
+        OnMouseDown;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    int FixedHeight() const;  // the header row and its line
+    int MaxTopRow() const;
+    int MaxLeftCol() const;
+    int VisibleDataRows() const;
+    void UpdateScrollBars();
+    void PaintCell(TCanvas& canvas, int col, int row, const TRect& rect);
+    void Changed();
+
+    TGridCells cells_;
+    std::vector<int> colWidths_;
+    std::map<int, int> rowHeights_;  // only the rows whose height differs from the default
+    int defaultRowHeight_ = 24;
+    int row_ = 1;
+    int topRow_ = 1;
+    int leftCol_ = 0;
+    bool updatingBars_ = false;
+    TCanvas* drawing_ = nullptr;
+    TMeasuringCanvas measuring_;
+};
+
+}  // namespace widgets

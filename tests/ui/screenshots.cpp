@@ -1,0 +1,87 @@
+// Saves pictures of the main window (as it opens, and listing found entries)
+// and of the progress window, grabbed offscreen, for a reviewer to look at.
+// Usage: abonix_ui_screenshots DIR
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+
+#include <cstdio>
+#include <memory>
+
+#include "store/base.h"
+#include "testkit/dbf_writer.h"
+#include "testkit/temp_dir.h"
+#include "text/cp1251.h"
+#include "text/tel_var.h"
+#include "ui/dialogs/pbar.h"
+#include "ui/program.h"
+#include "ui/telspr.h"
+#include "ui/widgets/application.h"
+
+namespace {
+
+std::string Dos(const char* utf8) { return WinToDos(*text::Utf8ToCp1251(utf8)); }
+
+testkit::DbfTable DemoTable() {
+    testkit::DbfTable table;
+    const char* rows[][5] = {
+        {"2345601", "Петров А.И.", "Ленина", "12", "3"},   {"2345602", "Петрова Н.С.", "Мира", "5а", "17"},
+        {"2345603", "Сидоров В.В.", "Садовая", "1", "1"},  {"2345604", "Иванов П.П.", "Ленина", "14", "44"},
+        {"2345605", "Кузнецов Е.Г.", "Мира", "7", "2"},    {"2345606", "Смирнова О.Л.", "Садовая", "3", "12"},
+        {"2345607", "Попов Д.А.", "Гагарина", "22", "8"},  {"2345608", "Васильев К.М.", "Ленина", "16", "30"},
+        {"2345609", "Новикова Т.Р.", "Мира", "9", "5"},    {"2345610", "Фёдоров Ю.Б.", "Гагарина", "2", "61"},
+        {"2345611", "Морозов С.Е.", "Садовая", "11", "9"}, {"2345612", "Волкова Л.Ф.", "Ленина", "20", "7"},
+    };
+    for (const auto& r : rows) table.rows.push_back({{Dos(r[0]), Dos(r[1]), Dos(r[2]), Dos(r[3]), Dos(r[4])}});
+    return table;
+}
+
+bool Save(QWidget& w, const QString& path) {
+    const bool ok = w.grab().toImage().save(path);
+    std::printf("%s %s\n", ok ? "saved" : "could not save", path.toUtf8().constData());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    widgets::TApplication app(argc, argv);
+    ui::SetUpApplication();
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(dir);
+    bool ok = true;
+
+    ui::TForm1 form;
+    form.show();
+    QApplication::processEvents();
+    ok &= Save(form, dir + QStringLiteral("/main_window.png"));
+
+    // The window listing twelve entries, sorted by surname: the last column
+    // gives way to the vertical scroll bar.
+    testkit::TempDir temp;
+    const std::string table = temp.File("demo.dbf");
+    DemoTable().WriteTo(table);
+    auto base = std::make_unique<TBase>();
+    TelBase = base.get();
+    TelBase->SetFileName(table);
+    TelBase->Open();
+    form.FoundCount = TelBase->Find(TBaseRec{});
+    TelBase->SortFound(store::skFIO);
+    form.cbSort->SetItemIndex(1);
+    form.cbSort->Tag = 1;
+    form.DBTable->SetRowCount(form.FoundCount + 1);
+    form.ShowFound();
+    form.lbFind->SetCaption(QStringLiteral("найдено: %1     ").arg(form.FoundCount));
+    form.lbCZap->SetCaption(QStringLiteral("в базе: 12  "));
+    form.DBFIO->setText(QStringLiteral("Пет"));
+    QApplication::processEvents();
+    ok &= Save(form, dir + QStringLiteral("/main_window_found.png"));
+    TelBase = nullptr;
+
+    dialogs::TForm3 progress(&form);
+    progress.pb->SetMaxValue(1250);
+    progress.pb->SetProgress(500);
+    progress.ShowAndPaint();
+    ok &= Save(progress, dir + QStringLiteral("/progress_window.png"));
+    return ok ? 0 : 1;
+}
