@@ -105,7 +105,11 @@ TEST_F(FileTest, FailuresRaiseIoErrorWithTheSystemCodeAndTheFileName) {
         f.Seek(-1);
         ADD_FAILURE() << "no error";
     } catch (const IoError& e) {
+#ifdef _WIN32
+        EXPECT_EQ(e.Code(), 131);  // ERROR_NEGATIVE_SEEK
+#else
         EXPECT_EQ(e.Code(), EINVAL);
+#endif
         EXPECT_NE(std::string(e.what()).find(path_), std::string::npos) << e.what();
     }
 }

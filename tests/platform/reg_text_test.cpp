@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include "platform/reg_text.h"
@@ -117,6 +118,8 @@ struct ReadCase {
     std::string text;
     std::string dump;  // Dump of the tree read
 };
+// Names the case in test listings by its title alone.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.title; }
 
 class ReadingText : public ::testing::TestWithParam<ReadCase> {};
 
@@ -158,6 +161,8 @@ struct BadCase {
     int line;
     std::string reason;  // a part of the reason given
 };
+// Names the case in test listings by its title alone.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.title; }
 
 class BadText : public ::testing::TestWithParam<BadCase> {};
 

@@ -1,6 +1,7 @@
 // Name comparison and the UTF-8 / UTF-16 conversions of the registry.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/reg_unicode.h"
@@ -17,6 +18,7 @@ struct NamePair {
     const char* b;
     bool equal;
 };
+void PrintTo(const NamePair& p, std::ostream* os) { *os << p.a << " / " << p.b; }
 
 class NameComparison : public ::testing::TestWithParam<NamePair> {};
 

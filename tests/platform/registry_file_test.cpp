@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +201,8 @@ struct CorruptCase {
     int line;
     std::string reason;
 };
+// Names the case in test listings by its title alone.
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.title; }
 
 class CorruptFiles : public RegistryFile, public ::testing::WithParamInterface<CorruptCase> {};
 

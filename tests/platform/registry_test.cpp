@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct KeyNameCase {
     std::string probe;
     bool exists;
 };
+// Names the case in test listings by its title alone.
+void PrintTo(const KeyNameCase& c, std::ostream* os) { *os << c.title; }
 
 class KeyNames : public RegistryTest, public ::testing::WithParamInterface<KeyNameCase> {};
 
@@ -189,6 +192,8 @@ struct ReadCase {
     bool raises;
     std::string result;  // the text read, or the bytes that land in the buffer
 };
+// Names the case in test listings by its title alone.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.title; }
 
 class ReadingValues : public RegistryTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -265,6 +270,8 @@ struct ChangeCase {
     const char* title;
     void (*change)(Registry&);
 };
+// Names the case in test listings by its title alone.
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.title; }
 
 class ChangesWithNoKeyOpen : public RegistryTest, public ::testing::WithParamInterface<ChangeCase> {};
 
@@ -323,6 +330,8 @@ struct RoundTripCase {
     bool binary;
     std::string data;
 };
+// Names the case in test listings by its title alone.
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.title; }
 
 class RoundTrips : public RegistryTest, public ::testing::WithParamInterface<RoundTripCase> {};
 

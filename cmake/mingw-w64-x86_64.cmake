@@ -1,0 +1,25 @@
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64. The -posix
+# compilers have the thread model that std::mutex (and GoogleTest) need.
+# Programs are linked statically, so that they run under Wine or on Windows
+# without the compiler's DLLs beside them, and CMake runs them (tests, test
+# discovery) through Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ABONIX_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ABONIX_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ABONIX_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${ABONIX_MINGW}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ABONIX_MINGW} ${ABONIX_WINDOWS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+find_program(ABONIX_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(ABONIX_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ABONIX_WINE})
+endif()
