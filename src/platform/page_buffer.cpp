@@ -1,5 +1,6 @@
 #include "platform/page_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -22,8 +23,12 @@ void PageBuffer::Reserve(std::size_t bytes) {
     capacity_ = capacity;
 }
 
+// Even an extension by no bytes (the entries of a table whose fields are all
+// of length 0) gets mapped room, so that callers never copy to or compare at
+// a null address.
 char* PageBuffer::Extend(std::size_t n) {
-    if (size_ + n > capacity_) Reserve(capacity_ * 2 > size_ + n ? capacity_ * 2 : size_ + n);
+    if (size_ + n > capacity_ || data_ == nullptr)
+        Reserve(std::max({capacity_ * 2, size_ + n, std::size_t{1}}));
     char* at = data_ + size_;
     size_ += n;
     return at;
