@@ -2,6 +2,7 @@
 // process and run through the store.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
