@@ -71,6 +71,16 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + text.
+std::string InQuotes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
@@ -313,7 +323,7 @@ private:
             const bool last = comma == text.size();
             if (item.empty() && last && (goesOn || start > 0)) return;  // a trailing comma
             const std::int64_t byte = HexNumber(item, 2);
-            if (byte < 0) Fail("\"" + std::string(item) + "\" - не шестнадцатеричный байт");
+            if (byte < 0) Fail(InQuotes(item) + " - не шестнадцатеричный байт");
             bytes += static_cast<char>(byte);
             start = comma + 1;
         }
@@ -410,7 +420,7 @@ std::string DwordText(std::string_view bytes) {
 }
 
 void AppendValue(const Value& value, std::string& out) {
-    const std::string name = value.name.empty() ? "@" : "\"" + Escaped(value.name) + "\"";
+    const std::string name = value.name.empty() ? "@" : InQuotes(Escaped(value.name));
     if (value.type == kTypeString && !HasControlChar(value.data)) {
         out += name + "=\"" + Escaped(value.data) + "\"";
     } else if (value.type == kTypeString) {
