@@ -95,10 +95,6 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
                       [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
 }
 
-bool HasControlChar(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = LowerAscii(c);

@@ -104,6 +104,13 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+bool HasControlChar(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    }
+    return false;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -10,6 +10,10 @@ namespace platform::reg {
 
 bool IsValidUtf8(std::string_view text);
 
+// Whether the text holds a character below the blank (a line break, a tab,
+// a NUL), which a line of the registry file cannot show as it is.
+bool HasControlChar(std::string_view text);
+
 // `text` must be valid UTF-8.
 std::u16string Utf8ToUtf16(std::string_view text);
 

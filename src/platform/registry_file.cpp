@@ -14,17 +14,10 @@ using reg::KeyPath;
 
 namespace {
 
-bool HasControlChar(const std::string& s) {
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) < 0x20) return true;
-    }
-    return false;
-}
-
 // The file must stay readable: names are UTF-8 without control characters.
 void CheckName(const std::string& name, const std::string& what) {
     if (!reg::IsValidUtf8(name)) throw reg::NotUtf8(what);
-    if (HasControlChar(name)) throw reg::BadName(name);
+    if (reg::HasControlChar(name)) throw reg::BadName(name);
 }
 
 void CheckPath(const KeyPath& path) {
