@@ -151,8 +151,27 @@ TSubMenu::TSubMenu(QObject* owner, const QString& name, QMenu* menu)
     menu_->setObjectName(name);
 }
 
+namespace {
+// Every main menu in existence, to find a window's own.
+std::vector<const TMainMenu*>& MainMenus() {
+    static std::vector<const TMainMenu*> menus;
+    return menus;
+}
+}  // namespace
+
 TMainMenu::TMainMenu(QObject* owner, const QString& name, QMenuBar* bar) : QObject(owner), bar_(bar) {
     setObjectName(name);
+    MainMenus().push_back(this);
+}
+
+TMainMenu::~TMainMenu() { std::erase(MainMenus(), this); }
+
+const TMainMenu* TMainMenu::OfWindow(const QWidget& widget) {
+    const QWidget* window = widget.window();
+    for (const auto* menu : MainMenus()) {
+        if (menu->bar_->window() == window) return menu;
+    }
+    return nullptr;
 }
 
 TSubMenu* TMainMenu::Add(const QString& name, const QString& caption) {

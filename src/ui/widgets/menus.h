@@ -116,6 +116,10 @@ private:
 class TMainMenu : public QObject {
 public:
     TMainMenu(QObject* owner, const QString& name, QMenuBar* bar);
+    ~TMainMenu() override;
+
+    // The main menu of the window the widget is in, or null.
+    static const TMainMenu* OfWindow(const QWidget& widget);
 
     TSubMenu* Add(const QString& name, const QString& caption);
     const std::vector<TSubMenu*>& Menus() const { return menus_; }

@@ -33,12 +33,8 @@ bool HandleTypedKey(QObject* sender, QLineEdit& line, QKeyEvent& key, const TTyp
 }
 
 bool LeaveKeyToMenu(const QLineEdit& line, const QKeyEvent& key) {
-    const QWidget* window = line.window();
-    if (!window) return false;
-    for (const auto* menu : window->findChildren<TMainMenu*>()) {
-        if (menu->IsShortCut(key)) return true;
-    }
-    return false;
+    const TMainMenu* menu = TMainMenu::OfWindow(line);
+    return menu && menu->IsShortCut(key);
 }
 
 TTypingFilter::TTypingFilter(QLineEdit& line, QObject* sender, TTypingHandlers handlers)

@@ -1,0 +1,379 @@
+// The results grid: fitting the columns, drawing the cells, filling the grid
+// from the found list and emptying it; and the string grid and its compact
+// cell store underneath.
+#include <QScrollBar>
+
+#include <array>
+#include <memory>
+
+#include "store/base.h"
+#include "testkit/dbf_writer.h"
+#include "testkit/temp_dir.h"
+#include "text/cp1251.h"
+#include "text/tel_var.h"
+#include "ui/widgets/grid_cells.h"
+#include "ui/widgets/screen.h"
+#include "ui_support.h"
+
+namespace uitest {
+namespace {
+
+using Widths = std::array<int, 5>;
+
+Widths WidthsOf(const widgets::TStringGrid& grid) {
+    Widths w{};
+    for (int c = 0; c < 5; ++c) w[static_cast<std::size_t>(c)] = grid.ColWidths(c);
+    return w;
+}
+
+void SetWidths(widgets::TStringGrid& grid, const Widths& w) {
+    for (int c = 0; c < 5; ++c) grid.SetColWidths(c, w[static_cast<std::size_t>(c)]);
+}
+
+class FitColumnsTest : public TFormTest {};
+
+TEST_F(FitColumnsTest, NarrowsOneColumnForLongListsAndWidensItBack) {
+    struct Case {
+        const char* what;
+        int ppi;
+        Widths before;
+        int tag;
+        int found;
+        Widths after;
+        int tagAfter;
+    };
+    const Case cases[] = {
+        {"long list narrows column 4", 96, {65, 170, 155, 50, 65}, 0, 10, {65, 170, 155, 50, 49}, 1},
+        {"second long list changes nothing", 96, {65, 170, 155, 50, 49}, 1, 500, {65, 170, 155, 50, 49}, 1},
+        {"short list widens column 4 back", 96, {65, 170, 155, 50, 49}, 1, 9, {65, 170, 155, 50, 65}, 0},
+        {"empty list widens column 4 back", 96, {65, 170, 155, 50, 49}, 1, 0, {65, 170, 155, 50, 65}, 0},
+        {"short list while filling changes nothing", 96, {65, 170, 155, 50, 65}, 0, 9, {65, 170, 155, 50, 65}, 0},
+        {"column 4 at its threshold: column 2 gives way", 96, {65, 170, 156, 50, 64}, 0, 10, {65, 170, 140, 50, 64}, 1},
+        {"no column above its threshold: Tag only", 96, {75, 155, 150, 65, 60}, 0, 10, {75, 155, 150, 65, 60}, 1},
+        {"narrowed state widened back whatever column gave way", 96, {65, 170, 140, 50, 64}, 1, 3,
+         {65, 170, 140, 50, 80}, 0},
+        {"lowest sum still managed", 96, {65, 170, 155, 50, 49}, 0, 10, {65, 170, 139, 50, 49}, 1},
+        {"foreign widths: too wide", 96, {65, 170, 155, 50, 66}, 0, 10, {65, 170, 155, 50, 66}, 0},
+        {"foreign widths: too narrow", 96, {65, 170, 155, 50, 48}, 1, 3, {65, 170, 155, 50, 48}, 1},
+        {"scale 1.25: long list", 120, {81, 212, 193, 62, 85}, 0, 10, {81, 212, 193, 62, 65}, 1},
+        {"scale 1.25: back", 120, {81, 212, 193, 62, 65}, 1, 9, {81, 212, 193, 62, 85}, 0},
+        {"scale 1.25: column 4 at its threshold, column 2 gives way", 120,
+         {81, 212, 198, 62, 80}, 0, 10, {81, 212, 178, 62, 80}, 1},
+        {"scale 1.25: foreign widths", 120, {81, 212, 193, 62, 86}, 0, 10, {81, 212, 193, 62, 86}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (widgets::ScreenPixelsPerInch() != c.ppi) CreateForm(c.ppi);
+        SetWidths(*form->DBTable, c.before);
+        form->DBTable->Tag = c.tag;
+        form->FoundCount = c.found;
+        form->FitColumns();
+        EXPECT_EQ(WidthsOf(*form->DBTable), c.after);
+        EXPECT_EQ(form->DBTable->Tag, c.tagAfter);
+    }
+}
+
+TEST_F(FitColumnsTest, ScaledWindowAsInTheWorkedExample) {
+    CreateForm(120);
+    EXPECT_EQ(form->Scale, 1.25);
+    EXPECT_EQ(form->DBTable->width(), 641);
+    EXPECT_EQ(WidthsOf(*form->DBTable), (Widths{81, 212, 193, 62, 85}));
+    EXPECT_EQ(form->DBTable->DefaultRowHeight(), 18);
+    EXPECT_EQ(form->DBTable->RowHeights(1), 18);
+    EXPECT_EQ(form->DBTable->RowHeights(0), 21);
+    EXPECT_EQ(form->cbSort->ItemHeight(), 16);
+    EXPECT_EQ(form->pbClock->geometry(), QRect(499, 406, 128, 21));
+    EXPECT_EQ(form->Bevel1->geometry(), QRect(496, 403, 135, 27));
+    EXPECT_EQ(form->GroupBox1->geometry(), QRect(10, 230, 451, 151));
+    EXPECT_EQ(form->DBFIO->geometry(), QRect(20, 45, 261, 26));
+    EXPECT_EQ(form->Label1->geometry(), QRect(17, 10, 156, 20));
+    EXPECT_EQ(form->cbSort->geometry().topLeft(), QPoint(10, 27));
+    EXPECT_EQ(form->Bevel2->width(), form->Client()->width());
+}
+
+// Each case draws one cell through DBTableDrawCell on a recording canvas,
+// whose text is 6 pixels a character wide and 13 high. At scale 1 the
+// columns start at 0, 66, 237, 393 and 444; the header row is 17 high.
+TEST_F(TFormTest, DrawCellPlacesCaptionArrowPhoneMarkAndText) {
+    struct Case {
+        const char* what;
+        double scale;
+        int sortIndex;
+        int sortDir;
+        int foundCount;
+        int col;
+        int row;
+        widgets::TRect rect;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"surname header, ascending", 1, 1, -1, 0, 1, 0, {66, 0, 236, 17},
+         {"fill 66,0,236,17", "draw ImageSortList[0] 166,2", "text 114,2 Фамилия"}},
+        {"phone header, descending", 1, 0, +1, 0, 0, 0, {0, 0, 65, 17},
+         {"fill 0,0,65,17", "draw ImageSortList[1] 47,2", "text 3,2 Телефон"}},
+        {"street header, address order", 1, 2, -1, 0, 2, 0, {237, 0, 392, 17},
+         {"fill 237,0,392,17", "draw ImageSortList[0] 323,2", "text 283,2 Улица"}},
+        {"house header, address order", 1, 2, -1, 0, 3, 0, {393, 0, 443, 17},
+         {"fill 393,0,443,17", "draw ImageSortList[0] 421,2", "text 397,2 Дом"}},
+        {"flat header, address order", 1, 2, +1, 0, 4, 0, {444, 0, 509, 17},
+         {"fill 444,0,509,17", "draw ImageSortList[1] 476,2", "text 454,2 Кв"}},
+        {"street header, no sorting", 1, 3, -1, 0, 2, 0, {237, 0, 392, 17},
+         {"fill 237,0,392,17", "text 299,2 Улица"}},
+        {"phone header, surname order", 1, 1, -1, 0, 0, 0, {0, 0, 65, 17}, {"fill 0,0,65,17", "text 11,2 Телефон"}},
+        {"surname header, phone order", 1, 0, -1, 0, 1, 0, {66, 0, 236, 17}, {"fill 66,0,236,17", "text 130,2 Фамилия"}},
+        // Gaps at 1.25: 2.5, 7.5 and 12.5 round to the even 2, 8 and 12.
+        {"phone header at 1.25", 1.25, 0, -1, 0, 0, 0, {0, 0, 81, 21},
+         {"fill 0,0,81,21", "draw ImageSortList[0] 55,4", "text 11,4 Телефон"}},
+        {"house header at 1.25", 1.25, 2, -1, 0, 3, 0, {489, 0, 551, 21},
+         {"fill 489,0,551,21", "draw ImageSortList[0] 523,4", "text 497,4 Дом"}},
+        {"surname header at 1.25", 1.25, 1, -1, 0, 1, 0, {82, 0, 294, 21},
+         {"fill 82,0,294,21", "draw ImageSortList[0] 203,4", "text 149,4 Фамилия"}},
+        {"phone cell", 1, 3, -1, 2, 0, 1, {0, 18, 65, 33},
+         {"fill 0,18,65,33", "draw ImageSortList[2] 2,19", "text 20,19 2345601"}},
+        {"street cell", 1, 3, -1, 2, 2, 2, {237, 34, 392, 49}, {"fill 237,34,392,49", "text 242,35 Мира  "}},
+        {"blank row of an empty grid", 1, 3, -1, 0, 0, 1, {0, 18, 65, 33}, {}},
+    };
+    form->DBTable->SetRowCount(3);
+    form->DBTable->SetCellText(0, 1, QStringLiteral("2345601"));
+    form->DBTable->SetCellText(2, 2, QStringLiteral("Мира  "));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Scale = c.scale;
+        form->cbSort->SetItemIndex(c.sortIndex);
+        SortDir = c.sortDir;
+        form->FoundCount = c.foundCount;
+        TRecordingCanvas canvas;
+        widgets::TStringGrid::TDrawingOn drawing(*form->DBTable, canvas);
+        form->DBTableDrawCell(form->DBTable, c.col, c.row, c.rect, 0);
+        EXPECT_EQ(canvas.Log, c.log);
+    }
+    SortDir = -1;
+}
+
+// --- filling from the found list ---
+
+std::string Dos(const char* utf8) { return WinToDos(*text::Utf8ToCp1251(utf8)); }
+
+class FoundListTest : public TFormTest {
+protected:
+    void OpenTable(int rows) {
+        testkit::DbfTable table;
+        for (int i = 1; i <= rows; ++i) {
+            table.rows.push_back({{std::to_string(2345600 + i), Dos("Петров А.И."), Dos("Мира"), "5", std::to_string(i)}});
+        }
+        const std::string path = temp.File("t.dbf");
+        table.WriteTo(path);
+        base = std::make_unique<TBase>();
+        TelBase = base.get();
+        TelBase->SetFileName(path);
+        ASSERT_EQ(TelBase->Open(), 0);
+    }
+    void TearDown() override {
+        TelBase = nullptr;
+        base.reset();
+        TFormTest::TearDown();
+    }
+    void Search() {
+        form->FoundCount = TelBase->Find(TBaseRec{});
+        form->DBTable->SetRowCount(form->FoundCount + 1);
+        form->ShowFound();
+    }
+    void EditMode(bool on) {
+        for (auto* item : {form->mmEdit_edit, form->pmSort_edit, form->mmEdit_del, form->pmSort_del}) {
+            item->SetVisible(on);
+            item->SetEnabled(!on);  // the opposite of what the grid will set
+        }
+    }
+    bool EditAndDeleteEnabled(bool expected) {
+        for (auto* item : {form->mmEdit_edit, form->pmSort_edit, form->mmEdit_del, form->pmSort_del})
+            if (item->Enabled() != expected) return false;
+        return true;
+    }
+
+    testkit::TempDir temp;
+    std::unique_ptr<TBase> base;
+};
+
+TEST_F(FoundListTest, ShowFoundListsEveryEntryConvertedWithItsBlanks) {
+    OpenTable(12);
+    Search();
+    ASSERT_EQ(form->DBTable->RowCount(), 13);
+    for (int i = 1; i <= 12; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(form->DBTable->Cells(0, i), QString::number(2345600 + i) + QString(3, ' '));
+        EXPECT_EQ(form->DBTable->Cells(1, i), QStringLiteral("Петров А.И.") + QString(19, ' '));
+        EXPECT_EQ(form->DBTable->CellBytes(2, i), *text::Utf8ToCp1251("Мира") + std::string(26, ' '));
+        EXPECT_EQ(form->DBTable->Cells(3, i), QStringLiteral("5     "));
+        EXPECT_EQ(form->DBTable->Cells(4, i).trimmed(), QString::number(i));
+    }
+    EXPECT_EQ(form->DBTable->ColWidths(4), 49);  // more than nine: fitted
+    EXPECT_EQ(form->DBTable->Tag, 1);
+}
+
+TEST_F(FoundListTest, ClearFoundLeavesOneBlankRowAndWidensBack) {
+    OpenTable(12);
+    Search();
+    // Callers set FoundCount; while it still counts a long list the columns stay fitted to it.
+    form->ClearFound();
+    EXPECT_EQ(form->FoundCount, 12);
+    EXPECT_EQ(form->DBTable->ColWidths(4), 49);
+    form->FoundCount = 0;
+    form->ClearFound();
+    EXPECT_EQ(form->DBTable->RowCount(), 2);
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(form->DBTable->Cells(c, 1), QString());
+    EXPECT_EQ(form->DBTable->ColWidths(4), 65);
+    EXPECT_EQ(form->DBTable->Tag, 0);
+    EXPECT_EQ(form->DBTable->Cells(1, 0), QStringLiteral("Фамилия"));
+}
+
+TEST_F(FoundListTest, EditAndDeleteCommandsFollowTheGridOnlyInEditMode) {
+    OpenTable(3);
+    struct Case {
+        bool editMode;
+        bool show;  // ShowFound, or else ClearFound
+        bool expectEnabled;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, true}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.editMode ? "edit mode " : "") + (c.show ? "show" : "clear"));
+        EditMode(c.editMode);
+        if (c.show) {
+            Search();
+        } else {
+            form->FoundCount = 0;
+            form->ClearFound();
+        }
+        // Out of edit mode the hidden items keep what they had.
+        EXPECT_TRUE(EditAndDeleteEnabled(c.editMode ? c.expectEnabled : true));
+    }
+}
+
+// --- the string grid ---
+
+class StringGridTest : public ::testing::Test {
+protected:
+    StringGridTest() : grid(nullptr, QStringLiteral("grid"), 3, 5) {
+        grid.resize(200, 100);
+        grid.SetDefaultRowHeight(15);
+        for (int c = 0; c < 3; ++c) grid.SetColWidths(c, 50);
+    }
+    widgets::TStringGrid grid;
+};
+
+TEST_F(StringGridTest, DefaultRowHeightResetsEveryRow) {
+    grid.SetRowHeights(0, 17);
+    grid.SetRowHeights(3, 40);
+    EXPECT_EQ(grid.RowHeights(3), 40);
+    grid.SetDefaultRowHeight(18);
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(grid.RowHeights(r), 18);
+}
+
+TEST_F(StringGridTest, CellUnderAPoint) {
+    grid.SetRowHeights(0, 17);
+    struct Case {
+        int x, y, col, row;
+    };
+    // Columns 0-50, 51-101, 102-152 with their lines; rows 0-17, 18-33, 34-49...
+    const Case cases[] = {{0, 0, 0, 0},   {50, 17, 0, 0},  {51, 18, 1, 1},   {152, 49, 2, 2},
+                          {153, 5, -1, -1}, {-1, 5, -1, -1}, {10, 81, 0, 4}, {10, 82, -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        int col = 7, row = 7;
+        grid.MouseToCell(c.x, c.y, col, row);
+        EXPECT_EQ(col, c.col);
+        EXPECT_EQ(row, c.row);
+    }
+}
+
+TEST_F(StringGridTest, DrawCellEventFollowsTheGridsOwnDrawingWithTheStateColours) {
+    grid.SetRowCount(3);
+    grid.SetCellText(1, 2, QStringLiteral("Мира"));
+    grid.SetRow(2);
+    TRecordingCanvas canvas;
+    std::vector<std::string> seen;
+    grid.OnDrawCell = [&](QObject*, int col, int row, widgets::TRect, widgets::TGridDrawStates state) {
+        // The grid has just filled the cell and written its text.
+        const auto& log = canvas.Log;
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2].rfind("fill ", 0), 0u);
+        EXPECT_EQ(log.back().rfind("text ", 0), 0u);
+        const QPalette& pal = grid.palette();
+        const QColor brush = grid.Canvas().Brush.Color;
+        if (row == 0) {
+            EXPECT_EQ(state, widgets::gdFixed);
+            EXPECT_EQ(brush, pal.color(QPalette::Button));
+        } else if (row == 2) {
+            EXPECT_TRUE(state & widgets::gdSelected);
+            EXPECT_EQ(brush, pal.color(QPalette::Highlight));
+        } else {
+            EXPECT_EQ(state, 0u);
+            EXPECT_EQ(brush, pal.color(QPalette::Base));
+        }
+        seen.push_back(std::to_string(col) + "," + std::to_string(row));
+    };
+    grid.PaintCells(canvas);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0,0", "1,0", "2,0", "0,1", "1,1", "2,1", "0,2", "1,2", "2,2"}));
+    EXPECT_NE(std::find(canvas.Log.begin(), canvas.Log.end(), "text 53,34 Мира"), canvas.Log.end());
+}
+
+TEST_F(StringGridTest, RowCountKeepsAHeaderAndADataRowAndTheSelectionInside) {
+    grid.SetRowCount(100);
+    grid.SetRow(99);
+    EXPECT_EQ(grid.Row(), 99);
+    EXPECT_GT(grid.TopRow(), 1);
+    grid.SetRowCount(1);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.TopRow(), 1);
+}
+
+// --- the compact cell store ---
+
+TEST(GridCellsTest, KeepsEveryCellThroughRewritesShrinkingAndGrowing) {
+    widgets::TGridCells cells(3, 4);
+    cells.Set(0, 1, "a");
+    cells.Set(1, 1, "bb");
+    cells.Set(2, 3, std::string(300, 'x'));  // a length of two bytes
+    cells.Set(0, 2, "c");
+    cells.Set(1, 1, "BBB");  // a row that is no longer the last one written
+    EXPECT_EQ(cells.Get(0, 1), "a");
+    EXPECT_EQ(cells.Get(1, 1), "BBB");
+    EXPECT_EQ(cells.Get(2, 1), "");
+    EXPECT_EQ(cells.Get(2, 3), std::string(300, 'x'));
+    EXPECT_EQ(cells.Get(0, 2), "c");
+    EXPECT_EQ(cells.Get(0, 0), "");
+    EXPECT_EQ(cells.Get(5, 5), "");
+    cells.SetRowCount(2);
+    cells.SetRowCount(4);
+    EXPECT_EQ(cells.Get(1, 1), "BBB");
+    EXPECT_EQ(cells.Get(2, 3), "");
+    EXPECT_EQ(cells.Get(0, 2), "");
+    cells.SetColCount(2);
+    EXPECT_EQ(cells.Get(1, 1), "BBB");
+    EXPECT_EQ(cells.Get(2, 1), "");
+    EXPECT_THROW(cells.Set(2, 1, "z"), std::out_of_range);
+}
+
+TEST(GridCellsTest, ListFilledRowByRowHoldsNoMoreThanItsTextAndLengths) {
+    widgets::TGridCells cells(5, 1);
+    const int rows = 20000;
+    cells.SetRowCount(rows + 1);
+    std::size_t text = 0;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            const std::string value(static_cast<std::size_t>(5 + c * 5), static_cast<char>('a' + c));
+            cells.Set(c, r, value);
+            text += value.size() + 1;
+        }
+    }
+    EXPECT_EQ(cells.BytesHeld(), text);
+    // Filling the same rows again drops the old copies as it goes.
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 0; c < 5; ++c) cells.Set(c, r, std::string(static_cast<std::size_t>(5 + c * 5), 'z'));
+    EXPECT_LE(cells.BytesHeld(), 2 * text + 4096);
+    EXPECT_EQ(cells.Get(4, rows), std::string(25, 'z'));
+    EXPECT_EQ(cells.Get(0, 1), std::string(5, 'z'));
+}
+
+}  // namespace
+}  // namespace uitest
