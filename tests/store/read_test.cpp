@@ -128,14 +128,14 @@ TEST_F(StoreTest, ReadsSeeChangesMadeByAnotherProgram) {
 
 TEST_F(StoreTest, SequentialReadOfManyRecordsCrossesReadAheadBlocks) {
     DbfTable t;
-    for (int i = 1; i <= 7000; ++i) t.rows.push_back(Row(std::to_string(i), "F" + std::to_string(i)));
+    for (int i = 1; i <= 7000; ++i) t.rows.push_back(Row(std::to_string(i), std::string("F").append(std::to_string(i))));
     t.endMark = false;
     OpenTable(t);
     const auto recs = ReadSequentially(*base_);
     ASSERT_EQ(recs.size(), 7000u);
     for (int i = 0; i < 7000; ++i) {
         ASSERT_EQ(recs[i].Tel, Padded(std::to_string(i + 1), 10));
-        ASSERT_EQ(recs[i].FIO, Padded("F" + std::to_string(i + 1), 30));
+        ASSERT_EQ(recs[i].FIO, Padded(std::string("F").append(std::to_string(i + 1)), 30));
     }
 }
 
