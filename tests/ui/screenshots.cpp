@@ -2,11 +2,14 @@
 // and of the progress window, grabbed offscreen, for a reviewer to look at.
 // Usage: abonix_ui_screenshots DIR
 #include <QDir>
+#include <QMenu>
+#include <QPainter>
 #include <QImage>
 #include <QPixmap>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "store/base.h"
 #include "testkit/dbf_writer.h"
@@ -36,6 +39,19 @@ testkit::DbfTable DemoTable() {
     return table;
 }
 
+// Both image lists side by side, four times their size.
+QImage ArtSheet(const ui::TForm1& form) {
+    const int zoom = 4;
+    QImage sheet(13 * zoom * 26, 21 * zoom * 2 + 8, QImage::Format_RGB32);
+    sheet.fill(QColor(212, 208, 200));
+    QPainter p(&sheet);
+    for (int i = 0; i < form.ImageSortList.Count(); ++i)
+        p.drawImage(QRect(i * 16 * zoom, 4, 13 * zoom, 13 * zoom), form.ImageSortList.Image(i));
+    for (int i = 0; i < form.ImageListClock.Count(); ++i)
+        p.drawImage(QRect(i * 17 * zoom, 21 * zoom + 8, 16 * zoom, 21 * zoom), form.ImageListClock.Image(i));
+    return sheet;
+}
+
 bool Save(QWidget& w, const QString& path) {
     const bool ok = w.grab().toImage().save(path);
     std::printf("%s %s\n", ok ? "saved" : "could not save", path.toUtf8().constData());
@@ -56,6 +72,15 @@ int main(int argc, char** argv) {
     form.show();
     QApplication::processEvents();
     ok &= Save(form, dir + QStringLiteral("/main_window.png"));
+    ok &= ArtSheet(form).save(dir + QStringLiteral("/artwork.png"));
+    // The menus as they open at start: the Edit menu with its default item,
+    // the Sort menu with its radio marks, and the two pop-up menus.
+    for (auto [menu, name] : {std::pair{form.mmEdit->Menu(), "menu_edit"}, {form.mmSort->Menu(), "menu_sort"},
+                              {form.mmFind->Menu(), "menu_find"}, {form.pmSort->Menu(), "popup_sort"},
+                              {form.pmAll->Menu(), "popup_all"}}) {
+        menu->adjustSize();
+        ok &= Save(*menu, dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
 
     // The window listing twelve entries, sorted by surname: the last column
     // gives way to the vertical scroll bar.

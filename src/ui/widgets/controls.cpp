@@ -74,6 +74,8 @@ TPaintBox::TPaintBox(QWidget* parent, const QString& name)
     setObjectName(name);
 }
 
+TPaintBox::~TPaintBox() = default;
+
 TCanvas& TPaintBox::Canvas() {
     if (paintCanvas_) return *paintCanvas_;
     return *surfaceCanvas_;

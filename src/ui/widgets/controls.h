@@ -49,6 +49,7 @@ private:
 class TPaintBox : public QWidget {
 public:
     TPaintBox(QWidget* parent, const QString& name);
+    ~TPaintBox() override;
 
     TCanvas& Canvas();
     std::function<void(QObject* Sender)> OnPaint;
