@@ -32,6 +32,15 @@ std::int32_t LE32(const unsigned char* p) {
                                      (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
+// After an append the position lies past the new last record, so both the
+// new record and the one after it need a 32-bit number; a table that counts
+// more records refuses the append before anything is written.
+void RequireRoomToAppend(std::int32_t recCount, const std::string& fileName) {
+    if (recCount < INT32_MAX - 1) return;
+    throw ERecordRange("Добавление записи: в таблице \"" + fileName + "\" уже " + std::to_string(recCount) +
+                       " записей, больше номеров нет");
+}
+
 void PutField(std::string& image, std::size_t offset, std::size_t len, const std::string& value) {
     std::memcpy(image.data() + offset, value.data(), std::min(len, value.size()));
 }
@@ -260,6 +269,7 @@ void TBase::Overwrite(std::int32_t n, const TBaseRec& rec) {
 // The new record's flag goes where the end mark stood, its fields after it,
 // the end mark after them; one write, then the new count.
 void TBase::Append(const TBaseRec& rec) {
+    RequireRoomToAppend(recCount_, fileName_);
     const std::int32_t n = recCount_ + 1;
     std::string bytes;
     bytes.reserve(recLen_ + 1u);
@@ -290,6 +300,8 @@ void TBase::UpdateRec(const TBaseRec& rec) {
 }
 
 void TBase::AppendRec(const TBaseRec& rec) {
+    RequireOpenFile();
+    RequireRoomToAppend(recCount_, fileName_);
     SeekRec(recCount_ + 1);
     WriteRec(rec);
 }

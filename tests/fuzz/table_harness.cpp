@@ -180,6 +180,8 @@ void Changes(TBase& base) {
 
 }  // namespace
 
+// The changes start from a fresh open, so that they meet the header's count
+// as it stands and not as a read that ran into the end lowered it.
 void RunTableHarness(std::string_view bytes, const std::string& path) {
     WriteBytes(bytes, path);
     TBase base;
@@ -187,6 +189,8 @@ void RunTableHarness(std::string_view bytes, const std::string& path) {
     if (base.Open() != store::stDone) return;
     Attempt([&] { Searches(base); });
     Attempt([&] { SequentialRead(base); });
+    Check(base.Close() == store::stDone, "an open table closes");
+    Check(base.Open() == store::stDone, "a table that opened once opens again");
     Changes(base);
     Check(base.Close() == store::stDone, "an open table closes");
 }
