@@ -28,11 +28,7 @@ void TForm1::ShowFound() {
     for (std::int32_t i = 1; i <= FoundCount; ++i) {
         TelBase->GetFound(i, rec);
         for (std::string* field : {&rec.Tel, &rec.FIO, &rec.Ul, &rec.Dom, &rec.Kv}) DosToWinInPlace(*field);
-        DBTable->SetCell1251(0, i, rec.Tel);
-        DBTable->SetCell1251(1, i, rec.FIO);
-        DBTable->SetCell1251(2, i, rec.Ul);
-        DBTable->SetCell1251(3, i, rec.Dom);
-        DBTable->SetCell1251(4, i, rec.Kv);
+        DBTable->SetRowCells1251(i, {rec.Tel, rec.FIO, rec.Ul, rec.Dom, rec.Kv});
     }
     DBTable->Repaint();
     if (mmEdit_edit->Visible()) SetEditAndDeleteEnabled(true);

@@ -367,12 +367,19 @@ TEST(GridCellsTest, ListFilledRowByRowHoldsNoMoreThanItsTextAndLengths) {
         }
     }
     EXPECT_EQ(cells.BytesHeld(), text);
-    // Filling the same rows again drops the old copies as it goes.
+    // Filling the same rows again with texts of the same lengths, as a
+    // re-sorted list of fixed-width fields does, writes over them.
     for (int r = 1; r <= rows; ++r)
         for (int c = 0; c < 5; ++c) cells.Set(c, r, std::string(static_cast<std::size_t>(5 + c * 5), 'z'));
-    EXPECT_LE(cells.BytesHeld(), 2 * text + 4096);
+    EXPECT_EQ(cells.BytesHeld(), text);
     EXPECT_EQ(cells.Get(4, rows), std::string(25, 'z'));
     EXPECT_EQ(cells.Get(0, 1), std::string(5, 'z'));
+    // Longer texts drop the old copies, which are let go of as they pile up.
+    for (int r = 1; r <= rows; ++r) cells.SetRow(r, {"longer text", "b", "c", "d", "e"});
+    EXPECT_LE(cells.BytesHeld(), 2 * static_cast<std::size_t>(rows) * 20 + 4096);
+    EXPECT_EQ(cells.Get(0, rows), "longer text");
+    EXPECT_EQ(cells.Get(4, 1), "e");
+    EXPECT_THROW(cells.SetRow(1, {"1", "2", "3", "4", "5", "6"}), std::out_of_range);
 }
 
 }  // namespace

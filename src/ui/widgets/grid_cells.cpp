@@ -83,13 +83,34 @@ void TGridCells::Set(int col, int row, std::string_view bytes) {
     rowScratch_.resize(static_cast<std::size_t>(colCount_));
     ReadRow(row, rowScratch_);
     rowScratch_[static_cast<std::size_t>(col)] = bytes;
-    std::string& record = recordScratch_;
-    record.clear();
-    AppendRecord(rowScratch_, record);
+    recordScratch_.clear();
+    AppendRecord(rowScratch_, recordScratch_);
+    StoreRecord(row, recordScratch_);
+}
 
+void TGridCells::SetRow(int row, std::initializer_list<std::string_view> values) {
+    if (row < 0 || row >= RowCount() || values.size() > static_cast<std::size_t>(colCount_))
+        throw std::out_of_range("Grid index out of range");
+    rowScratch_.resize(static_cast<std::size_t>(colCount_));
+    ReadRow(row, rowScratch_);
+    std::copy(values.begin(), values.end(), rowScratch_.begin());
+    recordScratch_.clear();
+    AppendRecord(rowScratch_, recordScratch_);
+    StoreRecord(row, recordScratch_);
+}
+
+// The record is built apart from the block first, since the values may
+// be views into the block itself.
+void TGridCells::StoreRecord(int row, const std::string& record) {
     auto& start = rowStart_[static_cast<std::size_t>(row)];
     if (start != kEmptyRow) {
         const std::size_t oldLen = RecordLength(start);
+        if (oldLen == record.size()) {
+            // Fixed-width table fields give records of one length: a list
+            // filled again in another order is rewritten where it stands.
+            std::copy(record.begin(), record.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(start));
+            return;
+        }
         if (start + oldLen == bytes_.size()) {
             // The row written last is rewritten in place, so that filling a
             // list row by row, cell by cell, leaves nothing behind.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ public:
 
     std::string_view Get(int col, int row) const;
     void Set(int col, int row, std::string_view bytes);
+    // Sets the first cells of a row at once, one value a column.
+    void SetRow(int row, std::initializer_list<std::string_view> values);
 
     // Bytes held, the dropped copies of rewritten rows included.
     std::size_t BytesHeld() const { return bytes_.size(); }
@@ -37,6 +40,7 @@ private:
     void ReadRow(int row, std::vector<std::string_view>& cells) const;
     std::size_t RecordLength(std::uint64_t start) const;
     void AppendRecord(const std::vector<std::string_view>& cells, std::string& out) const;
+    void StoreRecord(int row, const std::string& record);
     void Compact();
 
     int colCount_;

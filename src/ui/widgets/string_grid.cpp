@@ -88,6 +88,11 @@ void TStringGrid::SetCell1251(int col, int row, std::string_view win1251) {
     viewport()->update();
 }
 
+void TStringGrid::SetRowCells1251(int row, std::initializer_list<std::string_view> win1251) {
+    cells_.SetRow(row, win1251);
+    viewport()->update();
+}
+
 void TStringGrid::SetCellText(int col, int row, const QString& text) { SetCell1251(col, row, ToWin(text)); }
 
 void TStringGrid::SetRow(int row) {

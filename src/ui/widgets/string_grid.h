@@ -47,6 +47,8 @@ public:
     std::string_view CellBytes(int col, int row) const { return cells_.Get(col, row); }
     void SetCell1251(int col, int row, std::string_view win1251);
     void SetCellText(int col, int row, const QString& text);
+    // Sets the cells of a row from column 0 on, one value a column, in one step.
+    void SetRowCells1251(int row, std::initializer_list<std::string_view> win1251);
 
     // The selected row: the whole row is selected.
     int Row() const { return row_; }
