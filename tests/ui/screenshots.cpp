@@ -20,6 +20,7 @@
 #include "ui/program.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
+#include "ui/widgets/screen.h"
 
 namespace {
 
@@ -103,6 +104,16 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     ok &= Save(form, dir + QStringLiteral("/main_window_found.png"));
     TelBase = nullptr;
+
+    // The window scaled for a screen of 120 pixels per inch.
+    widgets::SetScreenPixelsPerInch(120);
+    {
+        ui::TForm1 scaled;
+        scaled.show();
+        QApplication::processEvents();
+        ok &= Save(scaled, dir + QStringLiteral("/main_window_120dpi.png"));
+    }
+    widgets::SetScreenPixelsPerInch(std::nullopt);
 
     dialogs::TForm3 progress(&form);
     progress.pb->SetMaxValue(1250);
