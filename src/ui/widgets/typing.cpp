@@ -16,7 +16,7 @@ bool HandleTypedKey(QObject* sender, QLineEdit& line, QKeyEvent& key, const TTyp
     const auto ucs4 = typed.toUcs4();
     if (ucs4.size() != 1) return false;
     const char32_t ch = ucs4.front();
-    if (ch == 0x1B || ch == 0x08 || ch == 0x7F) return false;  // Esc, Backspace, Del: editing keys
+    if (ch == 0x7F) return false;  // Del is an editing key, not a typed character
     const auto win = text::UnicodeToCp1251(ch);
     if (!win) {
         bool letIn = true;
