@@ -65,8 +65,14 @@ std::int32_t TBase::Find(const TBaseRec& rec) { return Scan(MakeCriteria(rec, fa
 std::int32_t TBase::FindExt(const TBaseRec& rec) { return Scan(MakeCriteria(rec, true)); }
 
 // Reads every record whose field bytes are all in the file, whatever the
-// header's count says, and leaves the file at its end. The found list is
-// sized from the file before the scan, so that it is filled without moving.
+// header's count says, and leaves the file at its end.
+//
+// The file is read in blocks straight into the found list's free room, and
+// each matching image is moved down to the end of the entries: a search
+// that matches everything copies its bytes once from the kernel and once
+// more within the cache, never through a second buffer. The list is sized
+// from the file before the scan (untouched room costs address space only),
+// so it never moves while a block lies in it.
 std::int32_t TBase::Scan(const Criteria& criteria) {
     ClearFoundList();
     foundMade_ = true;
@@ -75,26 +81,30 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
 
     const std::int64_t size = file_.Size();
     const std::size_t recLen = recLen_;
+    const std::size_t entryLen = foundShape_.fieldsLen;
     const std::int64_t start = ImageOffset(1);
     std::int64_t remaining = size >= start ? (size - start + 1) / static_cast<std::int64_t>(recLen) : 0;
     remaining = std::min<std::int64_t>(remaining, std::numeric_limits<std::int32_t>::max() - 2);
     const auto whole = static_cast<std::int32_t>(remaining);
 
-    if (!criteria.impossible) {
-        // Untouched room costs address space only, not memory.
-        foundFields_.Reserve(static_cast<std::size_t>(whole) * foundShape_.fieldsLen);
+    if (!criteria.impossible && whole > 0) {
+        const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
+        foundFields_.Reserve(static_cast<std::size_t>(whole) * entryLen + blockRecords * recLen);
         foundRecNo_.reserve(static_cast<std::size_t>(whole));
-        std::vector<char> block(std::max<std::size_t>(kScanBlock / recLen, 1) * recLen);
         std::int32_t recNo = 1;
         while (remaining > 0) {
-            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, block.size() / recLen));
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, blockRecords));
+            char* const block = foundFields_.Data() + foundFields_.Size();
             // The last record of a file without an end mark lacks the byte
             // after its fields, so a block may come one byte short.
-            const std::size_t got = file_.Read(block.data(), wanted * recLen);
+            const std::size_t got = file_.Read(block, wanted * recLen);
             const std::size_t complete = std::min(wanted, (got + 1) / recLen);
             for (std::size_t k = 0; k < complete; ++k) {
-                const char* image = block.data() + k * recLen;
-                if (criteria.Matches(image)) AddFound(image, recNo + static_cast<std::int32_t>(k));
+                const char* image = block + k * recLen;
+                if (!criteria.Matches(image)) continue;
+                // Never past the image: entries are shorter than images.
+                std::memmove(foundFields_.Extend(entryLen), image, entryLen);
+                foundRecNo_.push_back(recNo + static_cast<std::int32_t>(k));
             }
             recNo += static_cast<std::int32_t>(complete);
             remaining -= static_cast<std::int64_t>(complete);
