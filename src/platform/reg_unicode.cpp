@@ -1,65 +1,14 @@
 #include "platform/reg_unicode.h"
 
+#include "text/utf8.h"
+
 namespace platform::reg {
 
 namespace {
 
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-// Decodes the code point at `i` and moves past it; kInvalid for a malformed,
-// overlong or surrogate sequence.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1Fu, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0Fu, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07u, least = 0x10000;
-    } else {
-        ++i;
-        return kInvalid;
-    }
-    if (i + length > s.size()) {
-        i = s.size();
-        return kInvalid;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            i += k;
-            return kInvalid;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3Fu);
-    }
-    i += length;
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kInvalid;
-    return cp;
-}
-
-void AppendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+using text::AppendUtf8;
+using text::NextCodePoint;
+constexpr char32_t kInvalid = text::kBadUtf8;
 
 bool InRange(char32_t cp, char32_t first, char32_t last) { return cp >= first && cp <= last; }
 
@@ -134,11 +83,11 @@ bool Utf16ToUtf8(std::u16string_view units, std::string& out) {
         const char32_t unit = units[i];
         if (InRange(unit, 0xDC00, 0xDFFF)) return false;
         if (!InRange(unit, 0xD800, 0xDBFF)) {
-            AppendUtf8(unit, out);
+            AppendUtf8(out, unit);
             continue;
         }
         if (i + 1 >= units.size() || !InRange(units[i + 1], 0xDC00, 0xDFFF)) return false;
-        AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (char32_t{units[++i]} - 0xDC00), out);
+        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (char32_t{units[++i]} - 0xDC00));
     }
     return true;
 }

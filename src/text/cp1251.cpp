@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text/utf8.h"
+
 namespace text {
 
 namespace {
@@ -17,51 +19,6 @@ constexpr char16_t kHigh[64] = {
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
 };
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at s[i], advancing i; U+FFFD on a broken,
-// overlong or surrogate sequence (that byte alone is consumed).
-char32_t DecodeUtf8(std::string_view s, size_t& i, bool& broken) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    broken = false;
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
-    else { ++i; broken = true; return 0xFFFD; }
-    if (i + static_cast<size_t>(extra) >= s.size()) { ++i; broken = true; return 0xFFFD; }
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) { ++i; broken = true; return 0xFFFD; }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; broken = true; return 0xFFFD; }
-    i += static_cast<size_t>(extra) + 1;
-    return cp;
-}
 
 struct ReverseTable {
     std::array<unsigned char, 0x2200> byCp{};  // every code point 1251 holds is below U+2200
@@ -107,11 +64,10 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8, char32_t* firstBa
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
-        bool broken = false;
-        const char32_t cp = DecodeUtf8(utf8, i, broken);
-        const auto b = broken ? std::nullopt : UnicodeToCp1251(cp);
+        const char32_t cp = NextCodePoint(utf8, i);
+        const auto b = UnicodeToCp1251(cp);
         if (!b) {
-            if (firstBad) *firstBad = cp;
+            if (firstBad) *firstBad = cp == kBadUtf8 ? char32_t{0xFFFD} : cp;
             return std::nullopt;
         }
         out += static_cast<char>(*b);
