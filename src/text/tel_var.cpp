@@ -50,9 +50,13 @@ const ByteMap& DosToWinMap() {
     return map;
 }
 
+void ConvertInPlace(std::string& s, const ByteMap& map) {
+    for (char& c : s) c = static_cast<char>(map.to[static_cast<unsigned char>(c)]);
+}
+
 std::string Convert(std::string_view s, const ByteMap& map) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(map.to[static_cast<unsigned char>(c)]);
+    ConvertInPlace(out, map);
     return out;
 }
 
@@ -65,5 +69,9 @@ void DosCharToWin(char& b) { b = static_cast<char>(DosToWinMap().to[static_cast<
 std::string WinToDos(std::string_view s) { return Convert(s, WinToDosMap()); }
 
 std::string DosToWin(std::string_view s) { return Convert(s, DosToWinMap()); }
+
+void WinToDosInPlace(std::string& s) { ConvertInPlace(s, WinToDosMap()); }
+
+void DosToWinInPlace(std::string& s) { ConvertInPlace(s, DosToWinMap()); }
 
 }  // namespace text

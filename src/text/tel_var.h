@@ -19,6 +19,11 @@ void DosCharToWin(char& b);
 std::string WinToDos(std::string_view s);
 std::string DosToWin(std::string_view s);
 
+// The same conversions on a string's own bytes, for callers that convert
+// many strings and want to allocate nothing per string.
+void WinToDosInPlace(std::string& s);
+void DosToWinInPlace(std::string& s);
+
 }  // namespace text
 
 using text::DosToWin;

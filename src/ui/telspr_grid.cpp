@@ -12,22 +12,14 @@ namespace ui {
 
 using namespace widgets;
 
-namespace {
-
-// DosToWin without a new string: the entry's own buffers are reused from
-// one entry to the next, so that a long list allocates nothing per cell.
-void DosToWinInPlace(std::string& s) {
-    for (char& b : s) text::DosCharToWin(b);
-}
-
-}  // namespace
-
 void TForm1::ShowFound() {
     FitColumns();
     TBaseRec rec;
     for (std::int32_t i = 1; i <= FoundCount; ++i) {
         TelBase->GetFound(i, rec);
-        for (std::string* field : {&rec.Tel, &rec.FIO, &rec.Ul, &rec.Dom, &rec.Kv}) DosToWinInPlace(*field);
+        // The entry's own buffers are reused from one entry to the next, so
+        // that a long list allocates nothing per cell.
+        for (std::string* field : {&rec.Tel, &rec.FIO, &rec.Ul, &rec.Dom, &rec.Kv}) text::DosToWinInPlace(*field);
         DBTable->SetRowCells1251(i, {rec.Tel, rec.FIO, rec.Ul, rec.Dom, rec.Kv});
     }
     DBTable->Repaint();

@@ -25,6 +25,11 @@ TEST(TelVar, LettersConvertBothWaysAndTheRestPassesUnchanged) {
     const auto dos = *Iconv("Ёлкина Юлия, д. 5/7 (Lenina) ё", "UTF-8", "CP866");
     EXPECT_EQ(WinToDos(win), dos);
     EXPECT_EQ(DosToWin(dos), win);
+    std::string inPlace = win;
+    text::WinToDosInPlace(inPlace);
+    EXPECT_EQ(inPlace, dos);
+    text::DosToWinInPlace(inPlace);
+    EXPECT_EQ(inPlace, win);
 }
 
 // Each of the 256 bytes: a letter moves to its other code page, anything
