@@ -99,13 +99,15 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
             // after its fields, so a block may come one byte short.
             const std::size_t got = file_.Read(block, wanted * recLen);
             const std::size_t complete = std::min(wanted, (got + 1) / recLen);
+            char* entry = block;  // where the next match goes; never past its image
             for (std::size_t k = 0; k < complete; ++k) {
                 const char* image = block + k * recLen;
                 if (!criteria.Matches(image)) continue;
-                // Never past the image: entries are shorter than images.
-                std::memmove(foundFields_.Extend(entryLen), image, entryLen);
+                std::memmove(entry, image, entryLen);
+                entry += entryLen;
                 foundRecNo_.push_back(recNo + static_cast<std::int32_t>(k));
             }
+            foundFields_.Extend(static_cast<std::size_t>(entry - block));  // within the room reserved
             recNo += static_cast<std::int32_t>(complete);
             remaining -= static_cast<std::int64_t>(complete);
             if (complete < wanted) break;  // the file was cut meanwhile
