@@ -30,8 +30,10 @@ struct TBase::Criteria {
     bool Matches(const char* image) const {
         for (const Test& t : tests) {
             const char* field = image + t.offset;
+            // Most records differ in the first byte: that test needs no call.
             const bool pass = t.pattern ? MatchTelPattern(t.value, field, t.fieldLen)
-                                        : std::memcmp(field, t.value.data(), t.value.size()) == 0;
+                                        : field[0] == t.value[0] &&
+                                              std::memcmp(field, t.value.data(), t.value.size()) == 0;
             if (!pass) return false;
         }
         return true;
