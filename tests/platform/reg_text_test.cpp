@@ -12,6 +12,7 @@
 namespace {
 
 using namespace std::string_literals;
+using regtest::Crlf;
 using regtest::TitleOf;
 using platform::reg::DecodeRegBytes;
 using platform::reg::FormatRegText;
@@ -24,15 +25,6 @@ using platform::reg::ParseRegText;
 using platform::reg::RegSyntaxError;
 
 const KeyPath kAbonix{"SOFTWARE", "Norvik", "Abonix"};
-
-std::string Crlf(const std::string& lf) {
-    std::string out;
-    for (char c : lf) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 // Every key and value in one line each, for comparing trees.
 std::string Dump(const Key& key, const std::string& path = "") {

@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 using platform::Registry;
 using platform::RegistryError;
 
-std::string Crlf(const std::string& lf) {
-    std::string out;
-    for (char c : lf) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::string Utf16LeWithBom(const std::u16string& text) {
     std::string bytes = "\xFF\xFE";
     for (char16_t unit : text) {

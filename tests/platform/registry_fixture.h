@@ -15,6 +15,16 @@
 
 namespace regtest {
 
+// Text with Windows line ends, as regedit writes its exports.
+inline std::string Crlf(const std::string& lf) {
+    std::string out;
+    for (char c : lf) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 // Names the cases of a table by their `title`.
 struct TitleOf {
     template <typename Case>
