@@ -1,7 +1,9 @@
 #include "cli/cli.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "cli/cli_support.h"
@@ -61,7 +63,47 @@ std::string ToStore(const std::string& utf8, const std::string& what) {
     return WinToDos(*win);
 }
 
-std::string FromStore(const std::string& dos) { return text::Cp1251ToUtf8(DosToWin(dos)); }
+namespace {
+
+// The UTF-8 form of every code page 866 byte as the window would show it
+// (DosToWin, then 1251): a long listing converts each byte with one look-up.
+struct Utf8OfByte {
+    char bytes[3];
+    unsigned char len;
+};
+
+const std::array<Utf8OfByte, 256>& DosByteToUtf8() {
+    static const std::array<Utf8OfByte, 256> table = [] {
+        std::array<Utf8OfByte, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const std::string utf8 = text::Cp1251ToUtf8(DosToWin(std::string(1, static_cast<char>(b))));
+            t[b].len = static_cast<unsigned char>(utf8.copy(t[b].bytes, sizeof t[b].bytes));
+        }
+        return t;
+    }();
+    return table;
+}
+
+void AppendFromStore(std::string& out, const std::string& dos) {
+    const auto& table = DosByteToUtf8();
+    const std::size_t start = out.size();
+    out.resize(start + dos.size() * sizeof(Utf8OfByte::bytes));
+    char* at = out.data() + start;
+    for (char c : dos) {
+        const Utf8OfByte& u = table[static_cast<unsigned char>(c)];
+        std::memcpy(at, u.bytes, sizeof u.bytes);  // the whole slot: cheaper than its length
+        at += u.len;
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+}  // namespace
+
+std::string FromStore(const std::string& dos) {
+    std::string out;
+    AppendFromStore(out, dos);
+    return out;
+}
 
 std::int32_t ParseRecNo(const std::string& text, const std::string& table) {
     long long n = 0;
@@ -74,8 +116,14 @@ std::int32_t ParseRecNo(const std::string& text, const std::string& table) {
 }
 
 void PrintRec(std::ostream& out, const TBaseRec& rec) {
-    out << rec.RecNo << '\t' << FromStore(rec.Tel) << '\t' << FromStore(rec.FIO) << '\t' << FromStore(rec.Ul)
-        << '\t' << FromStore(rec.Dom) << '\t' << FromStore(rec.Kv) << '\n';
+    thread_local std::string line;
+    line = std::to_string(rec.RecNo);
+    for (const std::string* field : {&rec.Tel, &rec.FIO, &rec.Ul, &rec.Dom, &rec.Kv}) {
+        line += '\t';
+        AppendFromStore(line, *field);
+    }
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 namespace {
