@@ -123,10 +123,17 @@ std::uint8_t TBase::Close() {
     return stDone;
 }
 
+// A record is there when its field bytes are all in the file: record n
+// needs the file to reach H + n·L. Kept two below the largest number, so
+// that a scan's position past the record whose read found the end fits.
+std::int32_t TBase::RecordsHeldBy(std::int64_t fileSize) const {
+    const std::int64_t records = (fileSize - headerLen_) / recLen_;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(records, 0, INT32_MAX - 2));
+}
+
 std::int32_t TBase::WholeRecordsInFile() {
     RequireOpenFile();
-    const std::int64_t records = (file_.Size() - headerLen_) / recLen_;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(records, 0, INT32_MAX));
+    return RecordsHeldBy(file_.Size());
 }
 
 bool TBase::EndMarkInPlace() {

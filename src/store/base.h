@@ -121,6 +121,7 @@ private:
     std::uint8_t ReadHeader();
     std::int64_t RecordOffset(std::int32_t n) const;  // where record n's deletion flag stands
     std::int64_t ImageOffset(std::int32_t n) const { return RecordOffset(n) + 1; }
+    std::int32_t RecordsHeldBy(std::int64_t fileSize) const;
     void RequireOpenFile();
     void RequireRecord(std::int32_t n, const char* operation) const;
 

@@ -2,7 +2,6 @@
 // record's fields in place and keeping the matching ones in the found list.
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "store/base.h"
 
@@ -84,10 +83,8 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     const std::int64_t size = file_.Size();
     const std::size_t recLen = recLen_;
     const std::size_t entryLen = foundShape_.fieldsLen;
-    const std::int64_t start = ImageOffset(1);
-    std::int64_t remaining = size >= start ? (size - start + 1) / static_cast<std::int64_t>(recLen) : 0;
-    remaining = std::min<std::int64_t>(remaining, std::numeric_limits<std::int32_t>::max() - 2);
-    const auto whole = static_cast<std::int32_t>(remaining);
+    const std::int32_t whole = RecordsHeldBy(size);
+    std::int64_t remaining = whole;
 
     if (!criteria.impossible && whole > 0) {
         const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
