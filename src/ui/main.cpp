@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     widgets::TApplication application(argc, argv);
     ui::SetUpApplication();
     ui::TForm1 form;
+    if (form.ProgramEnded()) return 0;
     form.show();
     return application.exec();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "store/base.h"
 #include "ui/widgets/canvas.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/controls.h"
@@ -23,6 +24,7 @@ class QTimer;
 
 namespace ui {
 
+class TStreetList;
 using widgets::TRect;
 
 // What becomes of a window after its closing event.
@@ -135,8 +137,15 @@ public:
     // --- start-up and scaling ---
     void FormCreate(QObject* Sender);
     void ScaleControls(QWidget* Container, double Factor);
+    // True when the start-up ended the program: the user cancelled the
+    // choice of a table and had none to fall back on. The window is then
+    // never shown.
+    bool ProgramEnded() const { return programEnded_; }
 
     // --- search panel ---
+    void UpdateSearch();
+    void EnableSearch();
+    void DisableSearch();
     void DBTelChange(QObject* Sender);
     void DBFIOKeyPress(QObject* Sender, char& Key);
     void btStartClick(QObject* Sender);
@@ -161,6 +170,12 @@ public:
     void DBTableMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
     // --- edit mode ---
+    // The entry being changed or added.
+    store::TBaseRec EditRec;
+    void EditOn();
+    void EditOff();
+    void BeginEdit();
+    void EndEdit();
     void mmEdit_onClick(QObject* Sender);
     void mmEdit_offClick(QObject* Sender);
     void mmEdit_editClick(QObject* Sender);
@@ -170,9 +185,15 @@ public:
     void mmEdit_undoClick(QObject* Sender);
 
     // --- table registration ---
+    // Registers a table; true when one was registered, false when the user
+    // cancelled a choice that may be cancelled.
+    bool SelectBase(bool Ask, bool MayCancel);
+    void CheckBase();
     void mmBase_fileopenClick(QObject* Sender);
 
     // --- saved settings and closing ---
+    // Restores the settings block from the open registration key.
+    void RestoreSettings();
     void mmBase_optClick(QObject* Sender);
     void FormClose(QObject* Sender, TCloseAction& Action);
     void btExitClick(QObject* Sender);
@@ -210,10 +231,19 @@ private:
     void KeepBevel2AlongTop();
 
     // Start-up (telspr_startup.cpp).
+    void TakeOverOlderKey();
     void PrepareGrid();
     void FillClockFace();
     void ScaleWindow();
     void SetUpSortBox();
+
+    // Registration (telspr_registration.cpp).
+    QString AskForTable();
+    void ReadStreets(TStreetList& streets);
+    void WriteRegistration(const TStreetList& streets);
+    void ReadRegistrationBlock();
+    void ShowRegistration();
+    void EndProgram();
 
     // Results grid (telspr_grid.cpp).
     bool HeaderCarriesArrow(int col) const;
@@ -221,6 +251,7 @@ private:
     void SetEditAndDeleteEnabled(bool enabled);
 
     QWidget* client_;
+    bool programEnded_ = false;
 };
 
 // The program's one main window while it exists.

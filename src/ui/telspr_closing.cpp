@@ -2,6 +2,7 @@
 // closing step that every one of them reaches; the settings request.
 #include <QCloseEvent>
 
+#include "ui/registration_key.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 
@@ -20,8 +21,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose(QObject*, TCloseAction&) {
-    // The store is destroyed and the settings stored or removed here by the
-    // parts that own them.
+    delete TelBase;
+    TelBase = nullptr;
+    // The settings are stored or removed here.
+    delete Reg;
+    Reg = nullptr;
 }
 
 void TForm1::mmBase_optClick(QObject*) {}

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "ui/registration_key.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/screen.h"
@@ -33,7 +34,13 @@ TForm1::TForm1()
     Guarded([this] { FormCreate(this); });
 }
 
+// A window that never reached its closing step (the start-up ended the
+// program, or a test drops it) still lets go of the store and the registry.
 TForm1::~TForm1() {
+    delete TelBase;
+    TelBase = nullptr;
+    delete Reg;
+    Reg = nullptr;
     if (Form1 == this) Form1 = nullptr;
 }
 

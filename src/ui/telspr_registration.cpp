@@ -1,9 +1,189 @@
-// Registration of the phone-book table: choosing it, reading it once and
-// checking it against the file.
+// Registration of the phone-book table: choosing it, reading it once to
+// collect its streets, and checking it against the file at start-up.
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+
+#include "platform/file.h"
+#include "text/cp1251.h"
+#include "ui/base_info.h"
+#include "ui/comma_text.h"
+#include "ui/dialogs/pbar.h"
+#include "ui/registration_key.h"
+#include "ui/street_list.h"
 #include "ui/telspr.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/cursor.h"
+#include "ui/widgets/user_dialogs.h"
 
 namespace ui {
 
-void TForm1::mmBase_fileopenClick(QObject*) {}
+using namespace widgets;
+
+platform::Registry* Reg = nullptr;
+
+namespace {
+
+constexpr int kProgressStep = 500;
+
+QString PathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// Messages that name the table are cut to 255 characters, as they always were.
+void ShowCut(const QString& text) { ShowMessage(text.left(255)); }
+
+// The street list as the registry keeps it, or nothing when the value is
+// missing, not a string, or not text the window can show.
+std::optional<std::vector<std::string>> StoredStreets() {
+    if (!Reg->ValueExists(kValueStreet)) return std::nullopt;
+    std::string utf8;
+    try {
+        utf8 = Reg->ReadString(kValueStreet);
+    } catch (const platform::RegistryError&) {
+        return std::nullopt;
+    }
+    const auto win = text::Utf8ToCp1251(utf8);
+    if (!win) return std::nullopt;
+    return FromCommaText(*win);
+}
+
+}  // namespace
+
+bool TForm1::SelectBase(bool Ask, bool MayCancel) {
+    if (TelBase->FOpen()) TelBase->Close();
+    if (Ask) {
+        odBase.Title = QStringLiteral("Выберете используемую базу");
+        for (;;) {
+            const bool chosen = odBase.Execute();
+            if (!chosen && MayCancel) return false;
+            // Without any table to fall back on, a cancel can only mean that
+            // the user wants out.
+            if (!chosen && odBase.FileName.isEmpty()) EndProgram();
+            const QString name = odBase.FileName;
+            const std::string path = QFile::encodeName(name).toStdString();
+            if (!platform::File::Exists(path)) {
+                ShowMessage(QStringLiteral("Файл ") + name + QStringLiteral(" не существует"));
+                continue;
+            }
+            if (!BaseInfo.SetBaseFileName(path)) {
+                ShowMessage(QStringLiteral("Путь к файлу ") + name +
+                            QStringLiteral(" длиннее 255 байт, и программа не может его запомнить. "
+                                           "Перенесите таблицу в папку с более коротким путём."));
+                continue;
+            }
+            break;
+        }
+    }
+
+    TelBase->SetFileName(BaseInfo.BaseFileName());
+    const std::uint8_t status = TelBase->Open();
+    if (status != store::stDone && status != store::stAlreadyOpen)
+        throw std::runtime_error("Файл " + BaseInfo.BaseFileName() +
+                                 " не удаётся открыть как телефонную базу (таблицу dBase III); "
+                                 "регистрация не изменена");
+    BaseInfo.SetLayout(TelBase->FieldLayout());
+    BaseInfo.SetRecCount(TelBase->FRecCount());
+    TelBase->SeekRec(1);
+
+    TStreetList streets;
+    ReadStreets(streets);
+    streets.DropBlankFirst();
+    BaseInfo.SetStreetCount(static_cast<std::int32_t>(streets.Entries().size()));
+    WriteRegistration(streets);
+    return true;
+}
+
+// Reads every record once, behind the progress window, which goes away
+// (and the cursor comes back) also when the reading fails.
+void TForm1::ReadStreets(TStreetList& streets) {
+    THourGlass hourGlass;
+    auto progress = std::make_unique<dialogs::TForm3>(this);
+    progress->ShowAndPaint();
+    progress->pb->SetMaxValue(BaseInfo.RecCount());
+    TBaseRec rec;
+    int counter = 0;
+    while (TelBase->FCurRec() <= TelBase->FRecCount()) {
+        const std::int32_t before = TelBase->FCurRec();
+        TelBase->ReadNext(rec);
+        // A file shorter than its header says: the read that meets its end
+        // lowers the count and reads nothing.
+        if (TelBase->FCurRec() == before) break;
+        streets.AddDos(rec.Ul);
+        if (++counter % kProgressStep == 0) progress->pb->SetProgress(counter);
+    }
+}
+
+void TForm1::WriteRegistration(const TStreetList& streets) {
+    const auto commaText = ToCommaText(streets.Entries());
+    Reg->OpenKey(kRegistrationKey, true);
+    Reg->WriteString(kValueVersion, kRegistrationVersion);
+    Reg->WriteBinaryData(kValueIDBase, BaseInfo.Raw().data(), TBaseInfo::kSize);
+    Reg->WriteString(kValueStreet, text::Cp1251ToUtf8(commaText));
+    Reg->CloseKey();
+}
+
+void TForm1::EndProgram() {
+    programEnded_ = true;
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+    throw EAbort();
+}
+
+// A block of another size or type counts as missing: what BaseInfo holds stays.
+void TForm1::ReadRegistrationBlock() {
+    if (!Reg->ValueExists(kValueIDBase)) return;
+    TBaseInfo::Bytes block{};
+    std::size_t size = 0;
+    try {
+        size = Reg->ReadBinaryData(kValueIDBase, block.data(), block.size());
+    } catch (const platform::RegistryError&) {
+        return;
+    }
+    if (size == TBaseInfo::kSize) BaseInfo.Raw() = block;
+}
+
+void TForm1::CheckBase() {
+    Reg->OpenKey(kRegistrationKey, false);
+    ReadRegistrationBlock();
+    while (!platform::File::Exists(BaseInfo.BaseFileName())) {
+        ShowCut(QStringLiteral("Не могу найти файл ") + PathText(BaseInfo.BaseFileName()));
+        Reg->CloseKey();
+        SelectBase(true, false);
+        Reg->OpenKey(kRegistrationKey, false);
+    }
+    TelBase->SetFileName(BaseInfo.BaseFileName());
+    TelBase->Open();
+
+    if (!BaseInfo.LayoutMatches(TelBase->FieldLayout()) || BaseInfo.RecCount() != TelBase->FRecCount()) {
+        ShowCut(QStringLiteral("Файл ") + PathText(BaseInfo.BaseFileName()) + QStringLiteral(" был обновлен"));
+        Reg->CloseKey();
+        SelectBase(false, false);
+        Reg->OpenKey(kRegistrationKey, false);
+        TelBase->Open();
+    }
+    auto streets = StoredStreets();
+    if (!streets) {
+        ShowMessage(QStringLiteral("Данные в реестре повреждены, сейчас произойдет их восстановление"));
+        Reg->CloseKey();
+        SelectBase(false, false);
+        Reg->OpenKey(kRegistrationKey, false);
+        TelBase->Open();
+        streets = StoredStreets();
+    }
+    lbCZap->SetCaption(QStringLiteral("в базе: ") + QString::number(BaseInfo.RecCount()) + QStringLiteral("  "));
+    DBUl->SetItems1251(streets.value_or(std::vector<std::string>{}));
+    Reg->CloseKey();
+}
+
+void TForm1::mmBase_fileopenClick(QObject*) {
+    if (SelectBase(true, true)) {
+        // Entries found in the table used before mean nothing in this one.
+        FoundCount = 0;
+        ClearFound();
+        lbFind->SetCaption(QStringLiteral("найдено: 0"));
+    }
+    CheckBase();
+}
 
 }  // namespace ui

@@ -2,24 +2,64 @@
 // and the scaling of the window to the screen.
 #include <QMenuBar>
 
+#include "platform/file.h"
+#include "ui/base_info.h"
+#include "ui/options.h"
+#include "ui/registration_key.h"
 #include "ui/screen_sizes.h"
 #include "ui/telspr.h"
 #include "ui/widgets/screen.h"
+#include "ui/widgets/user_dialogs.h"
 
 namespace ui {
 
 using namespace widgets;
 
+// An error at any step ends the sequence there; the window then opens in
+// the state reached (the caller reports the error).
 void TForm1::FormCreate(QObject*) {
-    // The record store, the registry accessor and the registered table are
-    // set up here by the start-up steps that come with them.
+    TelBase = new TBase();
+    Reg = new platform::Registry();
+    BaseInfo.SetBaseFileName("");
+    TakeOverOlderKey();
+    Reg->OpenKey(kRegistrationKey, true);
     ClearFound();
     PrepareGrid();
+    Options.SetSaveSettings(false);
+    if (Reg->ValueExists(kValueVersion) && Reg->ReadString(kValueVersion) == kRegistrationVersion) {
+        Reg->CloseKey();
+    } else {
+        // The first start, or a registration of another layout: it goes,
+        // the saved settings with it.
+        Reg->CloseKey();
+        Reg->DeleteKey(kRegistrationKey);
+        ShowMessage(QStringLiteral("Зеноб благодарит вас за использование программы Abonix"));
+        SelectBase(BaseInfo.BaseFileName().empty(), false);
+    }
+    CheckBase();
     FoundCount = 0;
     FillClockFace();
+    Reg->OpenKey(kRegistrationKey, true);
     Scale = ScreenPixelsPerInch() / 96.0;
     if (Scale != 1.0) ScaleWindow();
     SetUpSortBox();
+    if (Reg->ValueExists(kValueOption)) RestoreSettings();
+    Reg->CloseKey();
+}
+
+// The key of the earlier versions names the table they used; it is read
+// once, whatever its path is worth, and deleted.
+void TForm1::TakeOverOlderKey() {
+    if (!Reg->KeyExists(kOlderKey)) return;
+    Reg->OpenKey(kOlderKey, false);
+    if (Reg->ValueExists(kOlderKeyTableValue)) {
+        // A path too long for the registration block is dropped rather than
+        // cut: its first 255 bytes would name another file.
+        const std::string path = Reg->ReadString(kOlderKeyTableValue);
+        if (!BaseInfo.SetBaseFileName(path) || !platform::File::Exists(path)) BaseInfo.SetBaseFileName("");
+    }
+    Reg->CloseKey();
+    Reg->DeleteKey(kOlderKey);
 }
 
 void TForm1::PrepareGrid() {

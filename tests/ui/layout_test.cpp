@@ -73,7 +73,8 @@ TEST_F(LayoutTest, ControlsHaveTheirDesignedPlacesTextsAndStates) {
         {"cbSort", "gbSort", {8, 22, 129, 21}, "без сортировки", true},
         {"pInfo", "Form1", {376, 240, 145, 65}, "", true},
         {"Label1", "pInfo", {14, 8, 125, 16}, "Телефонных номеров", true},
-        {"lbCZap", "pInfo", {17, 24, -1, -1}, "в базе:", true},
+        // As the start-up leaves it, on the ten-entry table the fixture registered.
+        {"lbCZap", "pInfo", {17, 24, -1, -1}, "в базе: 10  ", true},
         {"lbFind", "pInfo", {16, 40, -1, -1}, "найдено: 0", true},
     };
     for (const auto& c : cases) {
@@ -131,7 +132,7 @@ TEST_F(LayoutTest, SortBoxAsSetUpAtStartUp) {
     EXPECT_EQ(box->Tag, 3);
     EXPECT_EQ(form->DBUl->Style(), widgets::TComboStyle::csDropDown);
     EXPECT_TRUE(form->DBUl->isEditable());
-    EXPECT_EQ(form->DBUl->count(), 0);
+    EXPECT_EQ(form->DBUl->count(), 3);  // the registered table's streets
 }
 
 TEST_F(LayoutTest, TabOrderRunsThroughCriteriaButtonsAndSortBox) {

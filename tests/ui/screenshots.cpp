@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "store/base.h"
@@ -53,6 +54,19 @@ QImage ArtSheet(const ui::TForm1& form) {
     return sheet;
 }
 
+// Answers the first start's file dialog with the demo table and lets the
+// messages pass unseen.
+class TAnswers : public widgets::TUserDialogs {
+public:
+    explicit TAnswers(QString table) : table_(std::move(table)) { widgets::SetUserDialogs(this); }
+    ~TAnswers() override { widgets::SetUserDialogs(nullptr); }
+    void Message(const QString&, const QString&) override {}
+    std::optional<QString> OpenFile(const widgets::TOpenFileRequest&) override { return table_; }
+
+private:
+    QString table_;
+};
+
 bool Save(QWidget& w, const QString& path) {
     const bool ok = w.grab().toImage().save(path);
     std::printf("%s %s\n", ok ? "saved" : "could not save", path.toUtf8().constData());
@@ -68,6 +82,13 @@ int main(int argc, char** argv) {
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(dir);
     bool ok = true;
+
+    // A registry and a table of the run's own.
+    testkit::TempDir temp;
+    const std::string table = temp.File("demo.dbf");
+    DemoTable().WriteTo(table);
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(temp.File("config")));
+    TAnswers answers(QString::fromStdString(table));
 
     ui::TForm1 form;
     form.show();
@@ -85,13 +106,6 @@ int main(int argc, char** argv) {
 
     // The window listing twelve entries, sorted by surname: the last column
     // gives way to the vertical scroll bar.
-    testkit::TempDir temp;
-    const std::string table = temp.File("demo.dbf");
-    DemoTable().WriteTo(table);
-    auto base = std::make_unique<TBase>();
-    TelBase = base.get();
-    TelBase->SetFileName(table);
-    TelBase->Open();
     form.FoundCount = TelBase->Find(TBaseRec{});
     TelBase->SortFound(store::skFIO);
     form.cbSort->SetItemIndex(1);
@@ -99,11 +113,9 @@ int main(int argc, char** argv) {
     form.DBTable->SetRowCount(form.FoundCount + 1);
     form.ShowFound();
     form.lbFind->SetCaption(QStringLiteral("найдено: %1     ").arg(form.FoundCount));
-    form.lbCZap->SetCaption(QStringLiteral("в базе: 12  "));
     form.DBFIO->setText(QStringLiteral("Пет"));
     QApplication::processEvents();
     ok &= Save(form, dir + QStringLiteral("/main_window_found.png"));
-    TelBase = nullptr;
 
     // The window scaled for a screen of 120 pixels per inch.
     widgets::SetScreenPixelsPerInch(120);

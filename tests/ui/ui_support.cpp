@@ -2,6 +2,12 @@
 
 #include <QTest>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "text/cp1251.h"
+#include "text/tel_var.h"
+
 #include "ui/widgets/image_list.h"
 #include "ui/widgets/screen.h"
 
@@ -29,6 +35,62 @@ std::optional<QString> TScriptedDialogs::OpenFile(const widgets::TOpenFileReques
         FileAnswers.pop_front();
     }
     return answer;
+}
+
+TUserFolder::TUserFolder() {
+    if (const char* home = std::getenv("XDG_CONFIG_HOME")) {
+        hadConfigHome_ = true;
+        savedConfigHome_ = home;
+    }
+    std::filesystem::create_directories(dir_.File("config"));
+    setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
+}
+
+TUserFolder::~TUserFolder() {
+    if (hadConfigHome_)
+        setenv("XDG_CONFIG_HOME", savedConfigHome_.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+testkit::DbfRow Row(std::initializer_list<const char*> utf8Values) {
+    testkit::DbfRow row;
+    for (const char* v : utf8Values) row.values.push_back(text::WinToDos(*text::Utf8ToCp1251(v)));
+    return row;
+}
+
+testkit::DbfTable SmallPhoneBook() {
+    testkit::DbfTable t;
+    t.rows = {
+        Row({"2345678", "Иванов И.И.", "Мира", "1", "5"}),
+        Row({"2345111", "Петров П.П.", "Ленина", "12", "3"}),
+        Row({"2000001", "Сидоров С.С.", "Мира", "3", "7"}),
+        Row({"2999999", "Иванова А.Б.", "Садовая", "12", "5"}),
+        Row({"2111111", "Петренко В.В.", "Ленина", "1", "1"}),
+        Row({"2444444", "Абрамов А.А.", "Садовая", "2", "10"}),
+        Row({"2333333", "Яковлев Я.Я.", "Мира", "10", "2"}),
+        Row({"2222222", "Петухов Е.Е.", "Ленина", "7", "9"}),
+        Row({"2123456", "Иванченко О.О.", "Садовая", "5", "4"}),
+        Row({"2654321", "Борисов Б.Б.", "Мира", "1", "6"}),
+    };
+    return t;
+}
+
+void TFormTest::SetUp() {
+    RegisterTable(SmallPhoneBook());
+    CreateForm(96);
+}
+
+void TFormTest::RegisterTable(const testkit::DbfTable& table, const std::string& name) {
+    tablePath = folder.Table(name);
+    table.WriteTo(tablePath);
+    form.reset();
+    widgets::SetScreenPixelsPerInch(96);
+    dialogs.FileAnswers = {QString::fromStdString(tablePath)};
+    { ui::TForm1 firstStart; }
+    dialogs.Messages.clear();
+    dialogs.FileRequests.clear();
+    dialogs.FileAnswers.clear();
 }
 
 void TFormTest::CreateForm(int pixelsPerInch) {

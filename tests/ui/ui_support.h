@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/dbf_writer.h"
+#include "testkit/temp_dir.h"
 #include "ui/telspr.h"
 #include "ui/widgets/canvas.h"
 #include "ui/widgets/user_dialogs.h"
@@ -53,17 +55,47 @@ public:
     std::deque<std::optional<QString>> FileAnswers;  // nothing: the user cancels
 };
 
-// The main window, created at a chosen number of pixels per inch.
+// A folder of the test's own that holds the user's registry
+// (XDG_CONFIG_HOME points into it) and the tables the test writes.
+class TUserFolder {
+public:
+    TUserFolder();
+    ~TUserFolder();
+    TUserFolder(const TUserFolder&) = delete;
+    TUserFolder& operator=(const TUserFolder&) = delete;
+
+    std::string Table(const std::string& name) const { return dir_.File(name); }
+    std::string RegistryFile() const { return dir_.File("config/abonix/registry.reg"); }
+
+private:
+    testkit::TempDir dir_;
+    std::string savedConfigHome_;
+    bool hadConfigHome_ = false;
+};
+
+// A small phone book of ten entries in code page 866 (Cyrillic letters
+// given in UTF-8 are converted), on three streets.
+testkit::DbfTable SmallPhoneBook();
+// Rows from UTF-8 values: phone, surname, street, house, flat.
+testkit::DbfRow Row(std::initializer_list<const char*> utf8Values);
+
+// The main window, created at a chosen number of pixels per inch, on a
+// table registered by a first start that ran before the test.
 class TFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { CreateForm(96); }
+    void SetUp() override;
     void TearDown() override;
     void CreateForm(int pixelsPerInch);
     // Shows the window and makes it the active one, so that keys reach its shortcuts.
     void ShowActive();
+    // Writes the table, registers it by a first start and forgets what that
+    // start showed.
+    void RegisterTable(const testkit::DbfTable& table, const std::string& name = "book.dbf");
 
+    TUserFolder folder;
     TScriptedDialogs dialogs;
     std::unique_ptr<ui::TForm1> form;
+    std::string tablePath;
 };
 
 }  // namespace uitest

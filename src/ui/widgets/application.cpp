@@ -39,6 +39,8 @@ void ReportCurrentException() {
     QString message;
     try {
         throw;
+    } catch (const EAbort&) {
+        return;
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {

@@ -20,6 +20,13 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// The silent exception: it ends a handler like any error, and nothing is
+// shown for it.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Операция прервана"; }
+};
+
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 

@@ -1,0 +1,43 @@
+// The street list of a registration: the distinct street values of a table
+// in code page 1251, sorted by the user's locale with letter case ignored.
+// A value equal to one in the list, case ignored, is not added, so the form
+// met first stands.
+#pragma once
+
+#include <QCollator>
+#include <QString>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace ui {
+
+// The locale's case-insensitive order; Russian where the system names no
+// language (C or POSIX), since the streets are Russian.
+QCollator StreetCollator();
+
+class TStreetList {
+public:
+    TStreetList();
+
+    // Adds a street value given in code page 866, as it stands in the table.
+    void AddDos(const std::string& dosValue);
+    // Removes the first entry when it holds nothing but blanks and control
+    // characters.
+    void DropBlankFirst();
+
+    const std::vector<std::string>& Entries() const { return entries_; }
+
+private:
+    void Insert(std::string winValue);
+
+    QCollator collator_;
+    // Every value met, byte for byte: most records repeat a street already
+    // met, and this keeps them away from the collator.
+    std::unordered_set<std::string> seen_;
+    std::vector<std::string> entries_;  // code page 1251
+    std::vector<QString> keys_;         // the same, for the collator
+};
+
+}  // namespace ui
