@@ -5,6 +5,7 @@
 #include "ui/widgets/application.h"
 
 int main(int argc, char** argv) {
+    ui::PrepareApplication();
     widgets::TApplication application(argc, argv);
     ui::SetUpApplication();
     ui::TForm1 form;

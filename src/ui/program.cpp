@@ -12,6 +12,8 @@
 
 namespace ui {
 
+void PrepareApplication() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
+
 void SetUpApplication() {
     widgets::SetApplicationTitle(QStringLiteral("Abonix_2"));
     QGuiApplication::setDesktopFileName(QStringLiteral("abonix"));

@@ -4,6 +4,10 @@
 
 namespace ui {
 
+// Before the application object exists: the window scales itself to the
+// screen's pixels per inch, so Qt must not scale it on top of that.
+void PrepareApplication();
+
 void SetUpApplication();
 
 }  // namespace ui

@@ -227,6 +227,7 @@ private:
     void ConnectControls();
     void SetTabOrder();
     void LeaveContextMenusToWindow();
+    void NameControlsForScreenReaders();
     void FitWindowToClient();
     void KeepBevel2AlongTop();
 

@@ -8,6 +8,7 @@
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/screen.h"
+#include "ui/widgets/win1251_guard.h"
 
 namespace ui {
 
@@ -30,6 +31,7 @@ TForm1::TForm1()
     ConnectControls();
     SetTabOrder();
     LeaveContextMenusToWindow();
+    NameControlsForScreenReaders();
     FitWindowToClient();
     Guarded([this] { FormCreate(this); });
 }
@@ -154,6 +156,17 @@ void TForm1::ConnectControls() {
     }
     DBUl->OnChange = [this](QObject* s) { DBTelChange(s); };
     DBUl->OnKeyPress = [this](QObject* s, char& key) { DBFIOKeyPress(s, key); };
+    // Text the table cannot keep is refused where it is typed or pasted.
+    for (QWidget* field : std::initializer_list<QWidget*>{DBFIO, DBTel, DBDom, DBKv, DBUl}) {
+        TUnholdableEvent refuse = [field](QObject*, char32_t ch) {
+            ShowUnholdable(*field, ch);
+            return false;
+        };
+        if (auto* edit = dynamic_cast<TEdit*>(field))
+            edit->OnUnholdable = refuse;
+        else
+            DBUl->OnUnholdable = refuse;
+    }
     DBTable->OnDrawCell = [this](QObject* s, int c, int r, TRect rect, TGridDrawStates st) {
         DBTableDrawCell(s, c, r, rect, st);
     };

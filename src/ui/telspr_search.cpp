@@ -1,15 +1,121 @@
 // The search panel: the criteria fields, the Search and Clear buttons and
 // the Find menu.
+#include "store/base.h"
+#include "text/tel_var.h"
 #include "ui/telspr.h"
+#include "ui/widgets/cursor.h"
 
 namespace ui {
 
-void TForm1::DBTelChange(QObject*) {}
-void TForm1::DBFIOKeyPress(QObject*, char&) {}
-void TForm1::btStartClick(QObject*) {}
-void TForm1::btEraseClick(QObject*) {}
+using namespace widgets;
+
+namespace {
+
+QString FoundCaption(std::int32_t count) {
+    return QStringLiteral("найдено: ") + QString::number(count) + QStringLiteral("     ");
+}
+
+// The Search button's caption for the length of a search, with its
+// repaints; "Поиск" comes back also when the search fails.
+class TSearchingCaption {
+public:
+    explicit TSearchingCaption(TButton& button) : button_(button) {
+        button_.SetCaption(QStringLiteral("Ищем"));
+        button_.Repaint();
+    }
+    ~TSearchingCaption() {
+        button_.SetCaption(QStringLiteral("Поиск"));
+        button_.Repaint();
+    }
+    TSearchingCaption(const TSearchingCaption&) = delete;
+    TSearchingCaption& operator=(const TSearchingCaption&) = delete;
+
+private:
+    TButton& button_;
+};
+
+}  // namespace
+
+void TForm1::UpdateSearch() {
+    for (const std::string& text : {DBFIO->Text1251(), DBTel->Text1251(), DBUl->Text1251(), DBDom->Text1251(),
+                                    DBKv->Text1251()}) {
+        if (!text.empty()) {
+            EnableSearch();
+            return;
+        }
+    }
+    DisableSearch();
+}
+
+void TForm1::EnableSearch() {
+    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext}) item->SetEnabled(true);
+    // While an entry is being changed or added no search may start.
+    pmAll_find->SetEnabled(mmEdit_on->Enabled());
+    btStart->setEnabled(true);
+    btErase->setEnabled(true);
+}
+
+void TForm1::DisableSearch() {
+    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext, pmAll_find}) item->SetEnabled(false);
+    btStart->setEnabled(false);
+    btErase->setEnabled(false);
+}
+
+void TForm1::DBTelChange(QObject*) { UpdateSearch(); }
+
+// Enter searches, even with every field empty, unless an entry is being
+// changed or added.
+void TForm1::DBFIOKeyPress(QObject*, char& Key) {
+    if (Key == '\r' && mmEdit_on->Enabled()) btStartClick(btStart);
+}
+
+void TForm1::btStartClick(QObject*) {
+    TSearchingCaption searching(*btStart);
+    TBaseRec criteria;
+    criteria.FIO = WinToDos(DBFIO->Text1251());
+    criteria.Tel = WinToDos(DBTel->Text1251());
+    criteria.Ul = WinToDos(DBUl->Text1251());
+    criteria.Dom = WinToDos(DBDom->Text1251());
+    criteria.Kv = WinToDos(DBKv->Text1251());
+    try {
+        THourGlass hourGlass;
+        FoundCount = btStart->Tag == -1 ? TelBase->FindExt(criteria) : TelBase->Find(criteria);
+        if (FoundCount != 0) {
+            TelBase->SortFound(static_cast<std::uint8_t>(cbSort->ItemIndex()));
+            DBTable->SetRowCount(FoundCount + 1);
+            ShowFound();
+        }
+    } catch (...) {
+        // The found list is gone with the failed search: the grid must not
+        // go on offering its entries.
+        FoundCount = 0;
+        ClearFound();
+        lbFind->SetCaption(FoundCaption(0));
+        throw;
+    }
+    if (FoundCount == 0) ClearFound();
+    lbFind->SetCaption(FoundCaption(FoundCount));
+}
+
+void TForm1::btEraseClick(QObject*) {
+    for (TEdit* field : {DBTel, DBFIO}) field->clear();
+    DBUl->SetText1251("");
+    for (TEdit* field : {DBDom, DBKv}) field->clear();
+    UpdateSearch();
+    DBFIO->setFocus();
+}
+
 void TForm1::mmFind_startClick(QObject* Sender) { btStartClick(Sender); }
-void TForm1::mmFind_startextClick(QObject*) {}
 void TForm1::pmAll_findClick(QObject* Sender) { btStartClick(Sender); }
+
+void TForm1::mmFind_startextClick(QObject* Sender) {
+    btStart->Tag = -1;
+    // Every later search is a plain one again, also after a failed one.
+    struct TPlainAgain {
+        TButton* button;
+        ~TPlainAgain() { button->Tag = 0; }
+    } plainAgain{btStart};
+    btStartClick(Sender);
+}
 
 }  // namespace ui

@@ -1,18 +1,74 @@
 // Sort selection: the sort box, the Sort menu, the grid's pop-up menu and
 // clicks on the grid's header.
+#include <optional>
+
 #include "store/base.h"
 #include "ui/telspr.h"
+#include "ui/widgets/cursor.h"
 
 namespace ui {
 
 using namespace widgets;
 
-void TForm1::cbSortChange(QObject*) {}
-void TForm1::mmSort_telClick(QObject*) {}
-void TForm1::mmSort_fioClick(QObject*) {}
-void TForm1::mmSort_adrClick(QObject*) {}
-void TForm1::mmSort_noClick(QObject*) {}
-void TForm1::DBTableMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+namespace {
+
+constexpr int kNoSorting = 3;
+// Longer lists than this show the hourglass while they are sorted.
+constexpr std::int32_t kQuickSortLimit = 200;
+
+}  // namespace
+
+void TForm1::cbSortChange(QObject*) {
+    const int i = cbSort->ItemIndex();
+    const std::pair<TMenuItem*, TMenuItem*> pairs[] = {
+        {pmSort_tel, mmSort_tel}, {pmSort_fio, mmSort_fio}, {pmSort_adr, mmSort_adr}, {pmSort_no, mmSort_no}};
+    if (i >= 0 && i <= 3) {
+        pairs[i].first->SetChecked(true);
+        pairs[i].second->SetChecked(true);
+    }
+    if (i == cbSort->Tag) SortDir = -SortDir;
+    DBTable->Repaint();
+    if (i != kNoSorting && FoundCount > 0) {
+        std::optional<THourGlass> hourGlass;
+        if (FoundCount > kQuickSortLimit) hourGlass.emplace();
+        TelBase->SortFound(static_cast<std::uint8_t>(i));
+        ShowFound();
+    }
+    cbSort->Tag = i;
+    cbSort->Repaint();
+}
+
+void TForm1::mmSort_telClick(QObject* Sender) {
+    cbSort->SetItemIndex(0);
+    cbSortChange(Sender);
+}
+
+void TForm1::mmSort_fioClick(QObject* Sender) {
+    cbSort->SetItemIndex(1);
+    cbSortChange(Sender);
+}
+
+void TForm1::mmSort_adrClick(QObject* Sender) {
+    cbSort->SetItemIndex(2);
+    cbSortChange(Sender);
+}
+
+void TForm1::mmSort_noClick(QObject* Sender) {
+    cbSort->SetItemIndex(3);
+    cbSortChange(Sender);
+}
+
+// A left click on a header chooses its key; the house and flat headers
+// belong to the address, as the header's arrow shows.
+void TForm1::DBTableMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+    if (Button != Qt::LeftButton || !cbSort->isEnabled()) return;
+    int col = -1;
+    int row = -1;
+    DBTable->MouseToCell(X, Y, col, row);
+    if (col < 0 || row != 0) return;
+    cbSort->SetItemIndex(col <= 2 ? col : 2);
+    cbSortChange(Sender);
+}
 
 // The box draws its own items; the arrow marks the order applied last.
 void TForm1::cbSortDrawItem(QObject*, int Index, TRect Rect, TOwnerDrawStates) {

@@ -77,6 +77,7 @@ bool Save(QWidget& w, const QString& path) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::PrepareApplication();
     widgets::TApplication app(argc, argv);
     ui::SetUpApplication();
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");

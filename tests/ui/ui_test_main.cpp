@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     // Headless wherever they run, listing the tests for the build included.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    ui::PrepareApplication();
     widgets::TApplication application(argc, argv);
     ui::SetUpApplication();
     return RUN_ALL_TESTS();

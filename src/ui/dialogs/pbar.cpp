@@ -1,7 +1,5 @@
 #include "ui/dialogs/pbar.h"
 
-#include <QCoreApplication>
-
 #include "ui/widgets/screen.h"
 
 namespace dialogs {
@@ -39,12 +37,11 @@ TForm3::~TForm3() {
     if (Form3 == this) Form3 = nullptr;
 }
 
+// Painted here and now, without a turn of the event loop: a timer due
+// meanwhile must not run in the middle of the reading that follows.
 void TForm3::ShowAndPaint() {
     show();
     raise();
-    // A window just shown is painted once the window system has mapped it;
-    // events other than the user's are let through for that one moment.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     repaint();
 }
 

@@ -9,6 +9,7 @@
 
 #include "ui/widgets/application.h"
 #include "ui/widgets/text_1251.h"
+#include "ui/widgets/win1251_guard.h"
 
 namespace widgets {
 
@@ -71,6 +72,7 @@ void TComboBox::SetStyle(TComboStyle style) {
         setCompleter(nullptr);  // what is typed stays as typed
         lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
         new TTypingFilter(*lineEdit(), this, {&OnKeyPress, &OnUnholdable});
+        GuardWin1251(*lineEdit(), this, &OnUnholdable);
     }
 }
 

@@ -4,11 +4,13 @@
 
 #include "ui/widgets/application.h"
 #include "ui/widgets/text_1251.h"
+#include "ui/widgets/win1251_guard.h"
 
 namespace widgets {
 
 TEdit::TEdit(QWidget* parent, const QString& name) : QLineEdit(parent) {
     setObjectName(name);
+    GuardWin1251(*this, this, &OnUnholdable);
     QObject::connect(this, &QLineEdit::textChanged, this, [this] {
         Guarded([this] {
             if (OnChange) OnChange(this);

@@ -1,6 +1,7 @@
 // A single-line edit: its text as code page 1251 bytes, a change handler
 // raised for every change of the text (by the user or the program), and a
-// key-press handler for typed characters.
+// key-press handler for typed characters. Typed or pasted text that 1251
+// cannot hold is refused and goes to OnUnholdable.
 #pragma once
 
 #include <QLineEdit>

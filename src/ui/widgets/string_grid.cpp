@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/widgets/application.h"
+#include "ui/widgets/grid_accessible.h"
 #include "ui/widgets/menus.h"
 #include "ui/widgets/text_1251.h"
 
@@ -32,6 +33,7 @@ TStringGrid::TStringGrid(QWidget* parent, const QString& name, int colCount, int
     setFocusPolicy(Qt::ClickFocus);
     SetScrollBars(TScrollStyle::ssBoth);
     UpdateScrollBars();
+    InstallGridAccessibility();
 }
 
 void TStringGrid::SetColCount(int count) {
@@ -46,6 +48,7 @@ void TStringGrid::SetRowCount(int count) {
     cells_.SetRowCount(count);
     rowHeights_.erase(rowHeights_.lower_bound(count), rowHeights_.end());
     row_ = std::clamp(row_, FixedRows, count - 1);
+    cellsChanged_ = true;
     Changed();
 }
 
@@ -85,18 +88,22 @@ QString TStringGrid::Cells(int col, int row) const { return FromWin(cells_.Get(c
 
 void TStringGrid::SetCell1251(int col, int row, std::string_view win1251) {
     cells_.Set(col, row, win1251);
+    cellsChanged_ = true;
     viewport()->update();
 }
 
 void TStringGrid::SetRowCells1251(int row, std::initializer_list<std::string_view> win1251) {
     cells_.SetRow(row, win1251);
+    cellsChanged_ = true;
     viewport()->update();
 }
 
 void TStringGrid::SetCellText(int col, int row, const QString& text) { SetCell1251(col, row, ToWin(text)); }
 
 void TStringGrid::SetRow(int row) {
+    const int before = row_;
     row_ = std::clamp(row, FixedRows, RowCount() - 1);
+    if (row_ != before) NotifyGridRowChanged(*this);
     if (row_ < topRow_) {
         SetTopRow(row_);
     } else {
@@ -248,7 +255,18 @@ TCanvas& TStringGrid::Canvas() {
     return measuring_;
 }
 
-void TStringGrid::Repaint() { viewport()->repaint(); }
+void TStringGrid::Repaint() {
+    TellReadersOfNewCells();
+    viewport()->repaint();
+}
+
+// One notice per refill, not one per cell: a list of a million entries is
+// set row by row.
+void TStringGrid::TellReadersOfNewCells() {
+    if (!cellsChanged_) return;
+    cellsChanged_ = false;
+    NotifyGridContentsChanged(*this);
+}
 
 void TStringGrid::PaintCells(TCanvas& canvas) {
     TDrawingOn drawing(*this, canvas);
@@ -310,6 +328,7 @@ void TStringGrid::PaintCell(TCanvas& canvas, int col, int row, const TRect& rect
 }
 
 void TStringGrid::paintEvent(QPaintEvent*) {
+    TellReadersOfNewCells();
     QPainter painter(viewport());
     TQtCanvas canvas(painter, font());
     PaintCells(canvas);

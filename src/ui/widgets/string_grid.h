@@ -107,6 +107,7 @@ private:
     void UpdateScrollBars();
     void PaintCell(TCanvas& canvas, int col, int row, const TRect& rect);
     void Changed();
+    void TellReadersOfNewCells();
 
     TGridCells cells_;
     std::vector<int> colWidths_;
@@ -116,6 +117,7 @@ private:
     int topRow_ = 1;
     int leftCol_ = 0;
     bool updatingBars_ = false;
+    bool cellsChanged_ = false;
     TCanvas* drawing_ = nullptr;
     TMeasuringCanvas measuring_;
 };

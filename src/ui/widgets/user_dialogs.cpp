@@ -19,7 +19,8 @@ public:
     }
 
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override {
-        QFileDialog dialog(QApplication::activeWindow(), request.Title, request.FileName, QtFilter(request.Filter));
+        const QString start = request.FileName.isEmpty() ? request.InitialDir : request.FileName;
+        QFileDialog dialog(QApplication::activeWindow(), request.Title, start, QtFilter(request.Filter));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         QString ext = request.DefaultExt;
@@ -56,7 +57,7 @@ QString QtFilter(const QString& filter) {
 }
 
 bool TOpenDialog::Execute() {
-    const auto chosen = UserDialogs().OpenFile({Title, Filter, DefaultExt, FileName});
+    const auto chosen = UserDialogs().OpenFile({Title, Filter, DefaultExt, FileName, InitialDir});
     if (!chosen) return false;
     FileName = *chosen;
     return true;

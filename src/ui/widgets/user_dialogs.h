@@ -14,6 +14,7 @@ struct TOpenFileRequest {
     QString Filter;      // "label|pattern" pairs, joined by '|'
     QString DefaultExt;
     QString FileName;    // the name chosen last, or empty
+    QString InitialDir;  // where the dialog opens while FileName is empty
 };
 
 class TUserDialogs {
@@ -44,6 +45,7 @@ public:
     QString Filter;
     QString DefaultExt;
     QString FileName;
+    QString InitialDir;
 
     // True when the user chose a file, which FileName then holds.
     bool Execute();

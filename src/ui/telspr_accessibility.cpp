@@ -1,0 +1,24 @@
+// What a screen reader calls the window's controls: each criterion field
+// the text of its label, the sort box the caption of its group, the two
+// counters their texts (which change as the program runs).
+#include "ui/telspr.h"
+
+namespace ui {
+
+using namespace widgets;
+
+void TForm1::NameControlsForScreenReaders() {
+    const std::pair<QWidget*, TLabel*> fields[] = {
+        {DBFIO, lbFIO}, {DBTel, lbTel}, {DBUl, lbUl}, {DBDom, lbDom}, {DBKv, lbKv}};
+    for (const auto& [field, label] : fields) {
+        field->setAccessibleName(label->Caption());
+        label->setBuddy(field);
+    }
+    cbSort->setAccessibleName(gbSort->Caption().trimmed());
+    for (QWidget* box : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(gbSort)})
+        box->setAccessibleName(static_cast<TGroupBox*>(box)->Caption().trimmed());
+    pInfo->setAccessibleName(Label1->Caption());
+    DBTable->setAccessibleName(QStringLiteral("Найденные записи"));
+}
+
+}  // namespace ui

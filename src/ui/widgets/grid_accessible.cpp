@@ -1,0 +1,195 @@
+#include "ui/widgets/grid_accessible.h"
+
+#include <QPointer>
+
+#include "ui/widgets/string_grid.h"
+
+namespace widgets {
+
+namespace {
+
+class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    // row -1 is the header row; 0 the grid's first data row.
+    TGridCellAccessible(TStringGrid* grid, int row, int column) : grid_(grid), row_(row), column_(column) {}
+
+    bool isValid() const override {
+        return grid_ && row_ >= -1 && row_ < grid_->RowCount() - 1 && column_ >= 0 && column_ < grid_->ColCount();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(grid_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value)) return {};
+        return grid_->Cells(column_, row_ + 1);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const TRect r = grid_->CellRect(column_, row_ + 1);
+        if (r.Right <= r.Left) return {};
+        const QPoint topLeft = grid_->viewport()->mapToGlobal(QPoint(r.Left, r.Top));
+        return QRect(topLeft, QSize(r.Right - r.Left, r.Bottom - r.Top));
+    }
+    QAccessible::Role role() const override { return row_ < 0 ? QAccessible::ColumnHeader : QAccessible::Cell; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        if (row_ >= 0) {
+            s.selectable = true;
+            s.selected = isSelected();
+        }
+        const TRect r = grid_->CellRect(column_, row_ + 1);
+        if (r.Right <= r.Left) s.invisible = s.offscreen = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+    }
+
+    bool isSelected() const override { return grid_ && row_ >= 0 && grid_->Row() == row_ + 1; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override {
+        if (row_ < 0 || !Table()) return {};
+        return {Table()->Cell(-1, column_)};
+    }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return column_; }
+    int rowIndex() const override { return row_; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+private:
+    TGridAccessible* Table() const { return static_cast<TGridAccessible*>(parent()); }
+
+    QPointer<TStringGrid> grid_;
+    int row_;
+    int column_;
+};
+
+QAccessibleInterface* GridFactory(const QString&, QObject* object) {
+    if (auto* grid = dynamic_cast<TStringGrid*>(object)) return new TGridAccessible(grid);
+    return nullptr;
+}
+
+TGridAccessible* ExistingInterface(TStringGrid& grid) {
+    if (!QAccessible::isActive()) return nullptr;
+    return dynamic_cast<TGridAccessible*>(QAccessible::queryAccessibleInterface(&grid));
+}
+
+}  // namespace
+
+void InstallGridAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(GridFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void NotifyGridContentsChanged(TStringGrid& grid) {
+    if (TGridAccessible* iface = ExistingInterface(grid)) {
+        iface->ForgetCells();
+        QAccessibleTableModelChangeEvent event(&grid, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void NotifyGridRowChanged(TStringGrid& grid) {
+    if (!ExistingInterface(grid) || grid.Row() < 1) return;
+    QAccessibleEvent selection(&grid, QAccessible::SelectionAdd);
+    selection.setChild(grid.ColCount() + (grid.Row() - 1) * grid.ColCount());
+    QAccessible::updateAccessibility(&selection);
+    if (grid.hasFocus()) {
+        QAccessibleEvent focus(&grid, QAccessible::Focus);
+        focus.setChild(selection.child());
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+TGridAccessible::TGridAccessible(TStringGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+
+TGridAccessible::~TGridAccessible() { ForgetCells(); }
+
+TStringGrid* TGridAccessible::Grid() const { return static_cast<TStringGrid*>(widget()); }
+
+void TGridAccessible::ForgetCells() {
+    for (const QAccessible::Id id : std::as_const(cells_)) QAccessible::deleteAccessibleInterface(id);
+    cells_.clear();
+}
+
+int TGridAccessible::columnCount() const { return Grid()->ColCount(); }
+int TGridAccessible::rowCount() const { return Grid()->RowCount() - 1; }
+
+QAccessibleInterface* TGridAccessible::Cell(int row, int column) const {
+    if (column < 0 || column >= columnCount() || row < -1 || row >= rowCount()) return nullptr;
+    const qint64 key = (static_cast<qint64>(row) + 1) * columnCount() + column;
+    const auto found = cells_.constFind(key);
+    if (found != cells_.constEnd()) return QAccessible::accessibleInterface(*found);
+    auto* cell = new TGridCellAccessible(Grid(), row, column);
+    cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
+    return cell;
+}
+
+QAccessibleInterface* TGridAccessible::cellAt(int row, int column) const {
+    return row < 0 ? nullptr : Cell(row, column);
+}
+
+// Children: the header cells first, then the data cells row by row.
+int TGridAccessible::childCount() const { return (rowCount() + 1) * columnCount(); }
+
+QAccessibleInterface* TGridAccessible::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return Cell(index / columnCount() - 1, index % columnCount());
+}
+
+int TGridAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    if (!child) return -1;
+    auto* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
+    if (!cell) return -1;
+    return (cell->rowIndex() + 1) * columnCount() + cell->columnIndex();
+}
+
+QAccessibleInterface* TGridAccessible::childAt(int x, int y) const {
+    const QPoint local = Grid()->viewport()->mapFromGlobal(QPoint(x, y));
+    int col = -1;
+    int row = -1;
+    Grid()->MouseToCell(local.x(), local.y(), col, row);
+    return col < 0 || row < 0 ? nullptr : Cell(row - 1, col);
+}
+
+void* TGridAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+int TGridAccessible::selectedCellCount() const { return columnCount(); }
+
+QList<QAccessibleInterface*> TGridAccessible::selectedCells() const {
+    QList<QAccessibleInterface*> cells;
+    for (int c = 0; c < columnCount(); ++c) cells << Cell(Grid()->Row() - 1, c);
+    return cells;
+}
+
+QString TGridAccessible::columnDescription(int column) const { return Grid()->Cells(column, 0); }
+
+QList<int> TGridAccessible::selectedRows() const { return {Grid()->Row() - 1}; }
+
+bool TGridAccessible::isRowSelected(int row) const { return Grid()->Row() == row + 1; }
+
+bool TGridAccessible::selectRow(int row) {
+    if (row < 0 || row >= rowCount()) return false;
+    Grid()->SetRow(row + 1);
+    return true;
+}
+
+void TGridAccessible::modelChange(QAccessibleTableModelChangeEvent*) { ForgetCells(); }
+
+}  // namespace widgets

@@ -1,0 +1,35 @@
+// Keeps an edit line to text that code page 1251 can hold: whatever the
+// user types, pastes or drops that holds another character is refused as a
+// whole, the line stays as it was, and the line's handler is told which
+// character it was. Text the program sets itself is not checked.
+#pragma once
+
+#include <QValidator>
+
+#include "ui/widgets/typing.h"
+
+class QLineEdit;
+class QWidget;
+
+namespace widgets {
+
+class TWin1251Validator : public QValidator {
+public:
+    explicit TWin1251Validator(QObject* parent) : QValidator(parent) {}
+    State validate(QString& input, int& pos) const override;
+    // The first character that made the last refusal.
+    char32_t Refused() const { return refused_; }
+
+private:
+    mutable char32_t refused_ = 0;
+};
+
+// Puts the validator on the line; a refusal goes to *handler with sender.
+void GuardWin1251(QLineEdit& line, QObject* sender, const TUnholdableEvent* handler);
+
+// Tells the user, beside the field, that the character was not taken.
+void ShowUnholdable(QWidget& field, char32_t ch);
+// The text of that message.
+QString UnholdableMessage(char32_t ch);
+
+}  // namespace widgets
