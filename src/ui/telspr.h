@@ -229,6 +229,7 @@ private:
     void LeaveContextMenusToWindow();
     void NameControlsForScreenReaders();
     void FitWindowToClient();
+    int MenuBarHeight() const;
     void KeepBevel2AlongTop();
 
     // Start-up (telspr_startup.cpp).

@@ -20,7 +20,7 @@ using namespace widgets;
 void TForm1::FormCreate(QObject*) {
     TelBase = new TBase();
     Reg = new platform::Registry();
-    BaseInfo.SetBaseFileName("");
+    BaseInfo = TBaseInfo{};  // every start begins from an empty block, the path empty
     TakeOverOlderKey();
     Reg->OpenKey(kRegistrationKey, true);
     ClearFound();
@@ -93,7 +93,7 @@ void TForm1::ScaleWindow() {
     const QSize frame = frameGeometry().size() - size();
     const int outerHeight = ScaledSize(Scale, frameGeometry().height());
     const int outerWidth = ScaledSize(Scale, frameGeometry().width());
-    const int menuHeight = menuBar()->sizeHint().height();
+    const int menuHeight = MenuBarHeight();
     client_->resize(outerWidth - frame.width(), outerHeight - frame.height() - menuHeight);
     FitWindowToClient();
 
