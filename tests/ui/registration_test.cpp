@@ -68,7 +68,9 @@ TEST_F(RegistrationTest, FirstStartWelcomesAndRegistersTheTable) {
         Start();
         EXPECT_EQ(MessageTexts(), c.messages);
         ASSERT_EQ(dialogs.FileRequests.size(), c.dialogs);
-        if (c.dialogs) EXPECT_EQ(dialogs.FileRequests[0].Title, QStringLiteral("Выберете используемую базу"));
+        if (c.dialogs) {
+            EXPECT_EQ(dialogs.FileRequests[0].Title, QStringLiteral("Выберете используемую базу"));
+        }
         EXPECT_FALSE(ValueStored(kOlderKey, "Имя базы данных"));
         ExpectSmallBookRegistered(table);
 

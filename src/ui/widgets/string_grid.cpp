@@ -34,6 +34,7 @@ TStringGrid::TStringGrid(QWidget* parent, const QString& name, int colCount, int
     SetScrollBars(TScrollStyle::ssBoth);
     UpdateScrollBars();
     InstallGridAccessibility();
+    ForgetAccessibleInterface(*this);
 }
 
 void TStringGrid::SetColCount(int count) {

@@ -19,6 +19,7 @@
 namespace widgets {
 
 class TPopupMenu;
+class TGridAccessible;
 
 enum TGridDrawState : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 using TGridDrawStates = unsigned;
@@ -85,6 +86,10 @@ public:
         TCanvas* outer_;
     };
 
+    // The interface a screen reader has of the grid, once one asked for it.
+    TGridAccessible* Accessible() const { return accessible_; }
+    void SetAccessible(TGridAccessible* iface) { accessible_ = iface; }
+
     int Tag = 0;
     TPopupMenu* PopupMenu = nullptr;
     std::function<void(QObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawStates State)> OnDrawCell;
@@ -118,6 +123,7 @@ private:
     int leftCol_ = 0;
     bool updatingBars_ = false;
     bool cellsChanged_ = false;
+    TGridAccessible* accessible_ = nullptr;
     TCanvas* drawing_ = nullptr;
     TMeasuringCanvas measuring_;
 };
