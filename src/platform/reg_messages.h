@@ -18,6 +18,12 @@ RegistryError TooLong(const std::string& value, std::size_t length, std::size_t 
 RegistryError NotUtf8(const std::string& what);
 RegistryError BadName(const std::string& name);
 RegistryError RootNotDeletable();
+RegistryError KeyTooDeep(std::size_t levels);
+// `whose` is "раздела" or "значения".
+RegistryError NameTooLong(const std::string& whose, const std::string& name, std::size_t limit);
+
+// The beginning of a long name or path, for a message that must stay short.
+std::string Shortened(const std::string& text);
 // A failure the system reported by its error code (errno or GetLastError).
 RegistryError SystemFailure(const std::string& action, const std::string& subject, int code);
 
