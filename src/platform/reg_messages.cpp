@@ -7,8 +7,18 @@
 namespace platform::reg {
 
 namespace {
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string Quoted(const std::string& name) { return InQuotes(name); }
 }  // namespace
+
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + text.
+std::string InQuotes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
 
 RegistryError NoKeyOpen(const std::string& action, const std::string& value) {
     return RegistryError("Нельзя " + action + " значение реестра " + Quoted(value) +

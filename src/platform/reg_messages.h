@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/registry_error.h"
 #include "platform/reg_tree.h"
@@ -21,6 +22,9 @@ RegistryError RootNotDeletable();
 RegistryError KeyTooDeep(std::size_t levels);
 // `whose` is "раздела" or "значения".
 RegistryError NameTooLong(const std::string& whose, const std::string& name, std::size_t limit);
+
+// "text" in double quotes.
+std::string InQuotes(std::string_view text);
 
 // The beginning of a long name or path, for a message that must stay short.
 std::string Shortened(const std::string& text);

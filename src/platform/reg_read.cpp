@@ -56,16 +56,6 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + text.
-std::string InQuotes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    out += text;
-    out += '"';
-    return out;
-}
-
 std::string ShortQuoted(std::string_view text) { return InQuotes(Shortened(std::string(text))); }
 
 // A string stored as hex(1) in a Unicode file: UTF-16LE units, ending in NUL.
@@ -80,15 +70,6 @@ std::optional<std::string> Utf16Text(const std::string& bytes) {
     std::string text;
     if (!Utf16ToUtf8(units, text)) return std::nullopt;
     return text;
-}
-
-std::string Utf16Bytes(std::string_view utf8) {
-    std::string bytes;
-    for (char16_t unit : Utf8ToUtf16(utf8)) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
 }
 
 constexpr std::uint32_t kTypeExpandString = 2;  // REG_EXPAND_SZ
@@ -438,7 +419,7 @@ private:
         const bool multiOrExpand = value.type == kTypeExpandString || value.type == kTypeMultiString;
         if (multiOrExpand && ansiStrings_ && !bytes.empty()) {
             if (bytes.back() != '\0') bytes += '\0';
-            bytes = Utf16Bytes(text::Cp1251ToUtf8(bytes));
+            bytes = Utf16LeBytes(text::Cp1251ToUtf8(bytes));
         } else if (multiOrExpand && bytes.size() >= 2 && bytes.size() % 2 == 0 &&
                    (bytes[bytes.size() - 1] != '\0' || bytes[bytes.size() - 2] != '\0')) {
             bytes += std::string(2, '\0');

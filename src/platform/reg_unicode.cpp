@@ -80,6 +80,15 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+std::string Utf16LeBytes(std::string_view text) {
+    std::string bytes;
+    for (char16_t unit : Utf8ToUtf16(text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
 bool Utf16ToUtf8(std::u16string_view units, std::string& out) {
     out.reserve(out.size() + units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {

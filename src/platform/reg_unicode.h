@@ -17,6 +17,10 @@ bool HasControlChar(std::string_view text);
 // `text` must be valid UTF-8.
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// The UTF-16LE bytes of the text, as the registry and regedit's files hold
+// strings; no terminating NUL is added.
+std::string Utf16LeBytes(std::string_view text);
+
 // False when `units` are not well-formed UTF-16 (a lone surrogate); `out`
 // then holds what was converted before it.
 bool Utf16ToUtf8(std::u16string_view units, std::string& out);

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/reg_messages.h"
 #include "platform/reg_text.h"
 #include "platform/reg_unicode.h"
 
@@ -15,16 +16,6 @@ constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 // regedit breaks a hex line after the comma that reaches this column.
 constexpr std::size_t kHexWrapColumn = 77;
 
-// Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + text.
-std::string InQuotes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    out += text;
-    out += '"';
-    return out;
-}
-
 std::string Escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -32,19 +23,6 @@ std::string Escaped(std::string_view text) {
         out += c;
     }
     return out;
-}
-
-void AppendUtf16Le(std::u16string_view units, std::string& bytes) {
-    for (char16_t unit : units) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-}
-
-std::string Utf16Bytes(std::string_view text) {
-    std::string bytes;
-    AppendUtf16Le(Utf8ToUtf16(text) + u'\0', bytes);
-    return bytes;
 }
 
 // `prefix` then the bytes as two-digit hex, wrapped as regedit wraps them:
@@ -96,7 +74,7 @@ void AppendValue(const Value& value, std::string& out) {
         out += name + "=" + InQuotes(Escaped(value.data));
     } else if (value.type == kTypeString) {
         // A line break would end the line: such text travels as UTF-16 bytes.
-        AppendHex(name + "=" + HexPrefix(kTypeString), Utf16Bytes(value.data), out);
+        AppendHex(name + "=" + HexPrefix(kTypeString), Utf16LeBytes(value.data) + std::string(2, '\0'), out);
     } else if (value.type == kTypeDword && value.data.size() == 4) {
         out += name + "=" + DwordText(value.data);
     } else {
@@ -136,9 +114,7 @@ std::string FormatRegText(const Key& root) {
 }
 
 std::string FormatRegFile(const Key& root) {
-    std::string bytes(kUtf16LeBom);
-    AppendUtf16Le(Utf8ToUtf16(FormatRegText(root)), bytes);
-    return bytes;
+    return std::string(kUtf16LeBom) + Utf16LeBytes(FormatRegText(root));
 }
 
 }  // namespace platform::reg
