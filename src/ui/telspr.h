@@ -233,6 +233,7 @@ private:
     void KeepBevel2AlongTop();
 
     // Start-up (telspr_startup.cpp).
+    void ReportRegistryRecovery();
     void TakeOverOlderKey();
     void PrepareGrid();
     void FillClockFace();

@@ -20,6 +20,7 @@ using namespace widgets;
 void TForm1::FormCreate(QObject*) {
     TelBase = new TBase();
     Reg = new platform::Registry();
+    ReportRegistryRecovery();
     BaseInfo = TBaseInfo{};  // every start begins from an empty block, the path empty
     TakeOverOlderKey();
     Reg->OpenKey(kRegistrationKey, true);
@@ -45,6 +46,13 @@ void TForm1::FormCreate(QObject*) {
     SetUpSortBox();
     if (Reg->ValueExists(kValueOption)) RestoreSettings();
     Reg->CloseKey();
+}
+
+// A settings file that could not be read whole was set aside when it was
+// first read; the user hears of it once, before anything else.
+void TForm1::ReportRegistryRecovery() {
+    Reg->KeyExists(kRegistrationKey);
+    if (const auto recovery = Reg->TakeRecovery()) ShowMessage(QString::fromStdString(recovery->Message()));
 }
 
 // The key of the earlier versions names the table they used; it is read

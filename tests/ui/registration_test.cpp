@@ -138,6 +138,21 @@ TEST_F(RegistrationTest, StartUpMendsWhatItCannotUse) {
     }
 }
 
+// A settings file nothing can be read from is set aside; the user is told
+// so first, and the start goes on as a first start.
+TEST_F(RegistrationTest, AnUnreadableSettingsFileIsToldAboutAndSetAside) {
+    const std::string table = WriteTable(SmallPhoneBook());
+    std::filesystem::create_directories(std::filesystem::path(folder.RegistryFile()).parent_path());
+    testkit::WriteFileBytes(folder.RegistryFile(), "this is no registry file\n");
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    const auto texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].contains(Q(folder.RegistryFile()))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], kWelcome);
+    ExpectSmallBookRegistered(table);
+}
+
 TEST_F(RegistrationTest, ATableChangedByAnotherProgramIsRegisteredAnew) {
     auto book = SmallPhoneBook();
     const std::string table = WriteTable(book);
