@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ public:
     void SeekRec(std::int32_t n);
     void ReadNext(TBaseRec& rec);
     void ReadRec(std::int32_t n, TBaseRec& rec);
+    // From the current record to the end, as ReadNext would go, the bytes of
+    // one field of each record, given to `visit` (valid only for the call).
+    using FieldVisitor = std::function<void(std::string_view)>;
+    void ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit);
     std::int32_t WriteRec(const TBaseRec& rec);
     void UpdateRec(const TBaseRec& rec);
     void AppendRec(const TBaseRec& rec);

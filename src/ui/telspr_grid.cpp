@@ -14,6 +14,11 @@ using namespace widgets;
 
 void TForm1::ShowFound() {
     FitColumns();
+    // The rows are written anew into the room the last list took; at most
+    // every field's bytes and their lengths are needed.
+    std::size_t rowBytes = 0;
+    for (const auto& field : TelBase->FieldLayout()) rowBytes += field.Len + 6u;
+    DBTable->ClearDataRows(static_cast<std::size_t>(FoundCount) * rowBytes);
     TBaseRec rec;
     for (std::int32_t i = 1; i <= FoundCount; ++i) {
         TelBase->GetFound(i, rec);

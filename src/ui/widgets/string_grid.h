@@ -45,7 +45,10 @@ public:
     void SetDefaultRowHeight(int height);
 
     QString Cells(int col, int row) const;
-    std::string_view CellBytes(int col, int row) const { return cells_.Get(col, row); }
+    std::string CellBytes(int col, int row) const { return cells_.Get(col, row); }
+    // Empties the data rows, keeping the room their texts took for the
+    // texts that follow; with room for `bytes` more at least.
+    void ClearDataRows(std::size_t bytes);
     void SetCell1251(int col, int row, std::string_view win1251);
     void SetCellText(int col, int row, const QString& text);
     // Sets the cells of a row from column 0 on, one value a column, in one step.

@@ -1,0 +1,42 @@
+// Reading one field of every record to the end of the table, in large
+// blocks: what a registration needs of a table of millions of records,
+// without making a whole entry of each.
+#include <algorithm>
+#include <vector>
+
+#include "store/base.h"
+
+namespace store {
+
+namespace {
+constexpr std::size_t kFieldBlock = 1024 * 1024;
+}
+
+// Ends as a run of ReadNext calls to the end ends: after the last record
+// the header counts, or, in a file that holds fewer, after its last whole
+// record with the count lowered to it.
+void TBase::ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit) {
+    ForgetReadAhead();
+    RequireOpenFile();
+    const std::size_t recLen = recLen_;
+    const std::size_t perBlock = std::max<std::size_t>(1, kFieldBlock / recLen);
+    const std::size_t at = 1u + shape_.offset[field];  // the flag comes first
+    const std::size_t len = shape_.len[field];
+    std::vector<char> block(perBlock * recLen);
+    while (curRec_ <= recCount_) {
+        const std::size_t want =
+            std::min<std::size_t>(perBlock, static_cast<std::size_t>(recCount_ - curRec_) + 1) * recLen;
+        file_.Seek(RecordOffset(curRec_));
+        const std::size_t got = file_.Read(block.data(), want);
+        const std::size_t whole = got / recLen;
+        for (std::size_t i = 0; i < whole; ++i) visit(std::string_view(block.data() + i * recLen + at, len));
+        curRec_ += static_cast<std::int32_t>(whole);
+        if (got < want) {  // a file shorter than its header says
+            recCount_ = curRec_ - 1;
+            break;
+        }
+    }
+    file_.Seek(ImageOffset(curRec_));
+}
+
+}  // namespace store
