@@ -96,6 +96,12 @@ public:
     std::int32_t Find(const TBaseRec& rec);
     std::int32_t FindExt(const TBaseRec& rec);
     void GetFound(std::int32_t i, TBaseRec& rec) const;
+    // Found entry i's five fields where the list keeps them, by TFieldIndex,
+    // without copying (empty views outside 1..FoundCount); valid until the
+    // list changes. PrefetchFound asks for an entry's bytes ahead of use:
+    // a sorted list is read in no order the memory can guess.
+    void GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fields) const;
+    void PrefetchFound(std::int32_t i) const;
     void SortFound(std::uint8_t kind);
     std::int32_t FoundCount() const { return static_cast<std::int32_t>(foundRecNo_.size()); }
 
@@ -141,6 +147,7 @@ private:
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;
+    std::size_t FoundIndex(std::int32_t i) const;  // where entry i (1..FoundCount) stands
 
     std::int32_t CompareTel(const char* a, const char* b) const;
     std::int32_t CompareFIO(const char* a, const char* b) const;

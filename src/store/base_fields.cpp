@@ -1,6 +1,7 @@
-// Reading one field of every record to the end of the table, in large
-// blocks: what a registration needs of a table of millions of records,
-// without making a whole entry of each.
+// Reading fields without making whole entries: one field of every record
+// to the end of the table, in large blocks, as a registration of millions
+// of records needs; and the fields of a found entry where the list keeps
+// them, as the grid takes a million of them.
 #include <algorithm>
 #include <vector>
 
@@ -37,6 +38,25 @@ void TBase::ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit) {
         }
     }
     file_.Seek(ImageOffset(curRec_));
+}
+
+std::size_t TBase::FoundIndex(std::int32_t i) const {
+    return order_.empty() ? static_cast<std::size_t>(i - 1) : order_[static_cast<std::size_t>(i - 1)];
+}
+
+void TBase::GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fields) const {
+    if (i < 1 || i > FoundCount()) {
+        fields.fill({});
+        return;
+    }
+    const char* entry = FoundFields(FoundIndex(i));
+    for (std::size_t f = 0; f < fields.size(); ++f) fields[f] = {entry + foundShape_.offset[f], foundShape_.len[f]};
+}
+
+void TBase::PrefetchFound(std::int32_t i) const {
+    if (i < 1 || i > FoundCount()) return;
+    const char* entry = FoundFields(FoundIndex(i));
+    for (std::size_t at = 0; at < foundShape_.fieldsLen; at += 64) __builtin_prefetch(entry + at);
 }
 
 }  // namespace store
