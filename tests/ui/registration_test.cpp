@@ -4,6 +4,7 @@
 // and the "&Файл базы" command; each time the registry's bytes are compared
 // with the layout the registration must have.
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "ui/comma_text.h"
 #include "ui/dialogs/pbar.h"
 #include "ui/street_list.h"
+#include "ui/table_place.h"
 
 namespace uitest {
 namespace {
@@ -201,6 +203,28 @@ TEST_F(RegistrationTest, StreetListKeepsTheFirstFormAndDropsTheBlankOne) {
         for (int i = 0; i < n; ++i)
             EXPECT_EQ(form->DBUl->itemText(i).toStdString(), text::Cp1251ToUtf8(c.listed[static_cast<std::size_t>(i)]));
     }
+}
+
+// Run from the build tree, the first dialog stands at the demo phone book.
+TEST(TablePlaceTest, DemoTableFromTheBuildTreeHomeElsewhere) {
+    testkit::TempDir dir;
+    const QString build = Q(dir.File("build/src/ui"));
+    const QString demo = Q(dir.File("build/demo"));
+    const QString demoTable = demo + QStringLiteral("/phonebook.dbf");
+    std::filesystem::create_directories(build.toStdString());
+    std::filesystem::create_directories(demo.toStdString());
+    EXPECT_EQ(ui::FirstTablePlace(build, build, demo), QDir::homePath());  // no demo table yet
+    testkit::WriteFileBytes(demoTable.toStdString(), "");
+    EXPECT_EQ(ui::FirstTablePlace(build, build, demo), demoTable);
+    EXPECT_EQ(ui::FirstTablePlace(build + QStringLiteral("/../ui"), build, demo), demoTable);
+    EXPECT_EQ(ui::FirstTablePlace(Q(dir.Path()), build, demo), QDir::homePath());  // installed elsewhere
+}
+
+TEST_F(RegistrationTest, FirstDialogOpensAtTheFirstTablePlace) {
+    Start();
+    ASSERT_EQ(dialogs.FileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.FileRequests[0].InitialDir, ui::FirstTablePlace());
+    EXPECT_EQ(dialogs.FileRequests[0].FileName, QString());
 }
 
 TEST(CommaTextTest, WritesAndReadsBackEveryEntry) {
