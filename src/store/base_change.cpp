@@ -55,6 +55,7 @@ void TBase::Change::Write(std::int64_t offset, const void* bytes, std::size_t n)
     file.Seek(offset);
     old.bytes.resize(file.Read(old.bytes.data(), n));  // short past the end: cutting puts that back
     overwritten_.push_back(std::move(old));
+    grew_ = grew_ || offset + static_cast<std::int64_t>(n) > sizeBefore_;
     file.Seek(offset);
     file.Write(bytes, n);
 }
@@ -83,7 +84,7 @@ void TBase::Change::PutBack() noexcept {
         }
     }
     try {
-        if (file.Size() > sizeBefore_) {
+        if (grew_ && file.Size() > sizeBefore_) {  // only what this change added
             file.Seek(sizeBefore_);
             file.Truncate();
         }

@@ -44,6 +44,7 @@ private:
     std::int64_t positionBefore_ = 0;
     std::int32_t records_ = 0;
     std::vector<Overwritten> overwritten_;
+    bool grew_ = false;  // a write reached past the file's end
     bool done_ = false;
 };
 
