@@ -20,15 +20,6 @@ namespace {
 
 using platform::FileFault;
 using platform::FileStep;
-using testkit::DbfTable;
-
-DbfTable FiveRows(bool endMark = true) {
-    DbfTable t;
-    t.rows = {Row("101", "Аникин"), Row("102", "Борисов"), Row("103", "Васин"), Row("104", "Гусев", "", "", "", '*'),
-              Row("105", "Дьяков")};
-    t.endMark = endMark;
-    return t;
-}
 
 struct Operation {
     const char* what;

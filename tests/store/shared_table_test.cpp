@@ -13,17 +13,7 @@
 namespace storetest {
 namespace {
 
-using testkit::DbfRow;
 using testkit::DbfTable;
-
-DbfTable FiveRows() {
-    DbfTable t;
-    t.rows = {Row("101", "Аникин"), Row("102", "Борисов"), Row("103", "Васин"), Row("104", "Гусев"),
-              Row("105", "Дьяков")};
-    return t;
-}
-
-DbfRow AsRow(const TBaseRec& r) { return {{r.Tel, r.FIO, r.Ul, r.Dom, r.Kv}}; }
 
 class SharedTableTest : public StoreTest {
 protected:

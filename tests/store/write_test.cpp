@@ -5,17 +5,7 @@
 namespace storetest {
 namespace {
 
-using testkit::DbfRow;
 using testkit::DbfTable;
-
-DbfTable FiveRows() {
-    DbfTable t;
-    t.rows = {Row("101", "Аникин"), Row("102", "Борисов"), Row("103", "Васин"),
-              Row("104", "Гусев", "", "", "", '*'), Row("105", "Дьяков")};
-    return t;
-}
-
-DbfRow AsRow(const TBaseRec& r, char flag = ' ') { return {{r.Tel, r.FIO, r.Ul, r.Dom, r.Kv}, flag}; }
 
 TEST_F(StoreTest, OverwriteChangesOnlyTheRecordsFieldBytes) {
     DbfTable t = FiveRows();
