@@ -91,7 +91,8 @@ Options Parse(int argc, char** argv) {
         else if (a == "--table") o.table = value();
         else Usage("unknown argument " + a);
     }
-    if (o.writers < 1 || o.searchers < 0 || o.writers + o.searchers > kMaxProcesses) Usage("too many or too few processes");
+    if (o.writers < 1 || o.searchers < 0 || o.writers + o.searchers > kMaxProcesses)
+        Usage("too many or too few processes");
     if (o.appends < 1 || o.updateEvery < 1 || o.deleteEvery < 1) Usage("counts must be at least 1");
     return o;
 }
@@ -220,7 +221,9 @@ void Search(const Options& o, Shared& shared, Counters& c) {
         for (std::int32_t i = 1; i <= n; ++i) {
             TBaseRec rec;
             base.GetFound(i, rec);
-            if (!stress::ReadId(rec)) ++c.torn, Problem(c, "a search saw record " + std::to_string(i) + " torn: " + rec.FIO);
+            if (stress::ReadId(rec)) continue;
+            ++c.torn;
+            Problem(c, "a search saw record " + std::to_string(i) + " torn: " + rec.FIO);
         }
         c.recordsSeen += n;
         ++c.scans;
@@ -231,7 +234,9 @@ void Search(const Options& o, Shared& shared, Counters& c) {
             base.ReadNext(rec);
             if (rec.RecNo == 0) continue;
             ++c.recordsSeen;
-            if (!stress::ReadId(rec)) ++c.torn, Problem(c, "a sequential read saw a record torn: " + rec.FIO);
+            if (stress::ReadId(rec)) continue;
+            ++c.torn;
+            Problem(c, "a sequential read saw a record torn: " + rec.FIO);
         }
         ++c.scans;
     }
@@ -349,11 +354,12 @@ int main(int argc, char** argv) try {
         total.torn += c.torn;
         total.problems += c.problems;
     }
+    const long changes = total.appends + total.updates + total.deletes;
     std::cout << o.writers << " writers x " << o.appends << " appends, an update after every " << o.updateEvery
-              << "th, a delete after every " << o.deleteEvery << "th, " << o.thinkUs << " us between finding and changing; "
-              << o.searchers << " searchers\n"
+              << "th, a delete after every " << o.deleteEvery << "th, " << o.thinkUs
+              << " us between finding and changing; " << o.searchers << " searchers\n"
               << "appends " << total.appends << ", updates " << total.updates << ", deletes " << total.deletes
-              << " in " << seconds << " s (" << static_cast<long>(static_cast<double>(total.appends + total.updates + total.deletes) / seconds)
+              << " in " << seconds << " s (" << static_cast<long>(static_cast<double>(changes) / seconds)
               << " changes/s)\n"
               << "changes through a found entry refused because the record had moved or changed, and retried: "
               << total.refused << "; searches for moved records: " << total.searchesForMoved << "\n"

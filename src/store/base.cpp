@@ -296,7 +296,8 @@ void TBase::Overwrite(std::int32_t n, const TBaseRec& rec, const TBaseRec* found
     if (found) RequireUnchanged(n, *found, operation, "изменения не записаны");
     const std::string fields = BuildFields(rec);
     change.Write(ImageOffset(n), fields.data(), fields.size());
-    if (n == change.Records() && change.SizeBefore() == RecordOffset(n + 1)) change.Write(RecordOffset(n + 1), &kEndMark, 1);
+    if (n == change.Records() && change.SizeBefore() == RecordOffset(n + 1))
+        change.Write(RecordOffset(n + 1), &kEndMark, 1);
     change.Done();
     curRec_ = n + 1;
     file_.Seek(ImageOffset(curRec_));
