@@ -27,8 +27,7 @@ void TBase::ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit) {
     while (curRec_ <= recCount_) {
         const std::size_t want =
             std::min<std::size_t>(perBlock, static_cast<std::size_t>(recCount_ - curRec_) + 1) * recLen;
-        file_.Seek(RecordOffset(curRec_));
-        const std::size_t got = file_.Read(block.data(), want);
+        const std::size_t got = ReadSteady(RecordOffset(curRec_), block.data(), want);
         const std::size_t whole = got / recLen;
         for (std::size_t i = 0; i < whole; ++i) visit(std::string_view(block.data() + i * recLen + at, len));
         curRec_ += static_cast<std::int32_t>(whole);
