@@ -241,7 +241,10 @@ private:
     void SetUpSortBox();
 
     // Registration (telspr_registration.cpp).
-    QString AskForTable();
+    void OpenRegisteredTable();
+    // The table's file was replaced or removed under the program: it is let
+    // go, the user is told, and the table under its name is checked anew.
+    void ReopenReplacedTable(const std::exception& replaced);
     void ReadStreets(TStreetList& streets);
     void WriteRegistration(const TStreetList& streets);
     void ReadRegistrationBlock();

@@ -77,12 +77,7 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
         }
     }
 
-    TelBase->SetFileName(BaseInfo.BaseFileName());
-    const std::uint8_t status = TelBase->Open();
-    if (status != store::stDone && status != store::stAlreadyOpen)
-        throw std::runtime_error("Файл " + BaseInfo.BaseFileName() +
-                                 " не удаётся открыть как телефонную базу (таблицу dBase III); "
-                                 "регистрация не изменена");
+    OpenRegisteredTable();
     BaseInfo.SetLayout(TelBase->FieldLayout());
     BaseInfo.SetRecCount(TelBase->FRecCount());
     TelBase->SeekRec(1);
@@ -93,6 +88,18 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
     BaseInfo.SetStreetCount(static_cast<std::int32_t>(streets.Entries().size()));
     WriteRegistration(streets);
     return true;
+}
+
+// Opens the table BaseInfo names; one that cannot be opened as a table ends
+// the operation with a message that says so, the registration unchanged.
+void TForm1::OpenRegisteredTable() {
+    TelBase->SetFileName(BaseInfo.BaseFileName());
+    const std::uint8_t status = TelBase->Open();
+    if (status == store::stDone || status == store::stAlreadyOpen) return;
+    throw std::runtime_error("Файл " + BaseInfo.BaseFileName() +
+                             " не удаётся открыть как телефонную базу: это не таблица dBase III, или она "
+                             "защищена от записи, или недоступна. Таблица не изменена; другую можно "
+                             "выбрать командой «Файл базы».");
 }
 
 // Reads every record once, as far as the file holds them, behind the
@@ -147,8 +154,7 @@ void TForm1::CheckBase() {
         SelectBase(true, false);
         Reg->OpenKey(kRegistrationKey, false);
     }
-    TelBase->SetFileName(BaseInfo.BaseFileName());
-    TelBase->Open();
+    OpenRegisteredTable();
 
     if (!BaseInfo.LayoutMatches(TelBase->FieldLayout()) || BaseInfo.RecCount() != TelBase->FRecCount()) {
         ShowCut(QStringLiteral("Файл ") + PathText(BaseInfo.BaseFileName()) + QStringLiteral(" был обновлен"));
@@ -169,6 +175,16 @@ void TForm1::CheckBase() {
     lbCZap->SetCaption(QStringLiteral("в базе: ") + QString::number(BaseInfo.RecCount()) + QStringLiteral("  "));
     DBUl->SetItems1251(streets.value_or(std::vector<std::string>{}));
     Reg->CloseKey();
+}
+
+void TForm1::ReopenReplacedTable(const std::exception& replaced) {
+    TelBase->Close();
+    FoundCount = 0;
+    ClearFound();
+    lbFind->SetCaption(QStringLiteral("найдено: 0"));
+    ShowMessage(QString::fromUtf8(replaced.what()) +
+                QStringLiteral("\n\nТаблица будет открыта заново под своим именем."));
+    CheckBase();
 }
 
 void TForm1::mmBase_fileopenClick(QObject*) {

@@ -85,6 +85,9 @@ void TForm1::btStartClick(QObject*) {
             DBTable->SetRowCount(FoundCount + 1);
             ShowFound();
         }
+    } catch (const store::ETableReplaced& replaced) {
+        ReopenReplacedTable(replaced);
+        return;
     } catch (...) {
         // The found list is gone with the failed search: the grid must not
         // go on offering its entries.

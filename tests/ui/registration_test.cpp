@@ -395,3 +395,93 @@ TEST_F(RegistrationTest, ProgressWindowDuringARegistration) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// The registered file turned into something else between two runs: a clear
+// message, the window opens, "&Файл базы" still works, and the file itself
+// is not written to.
+TEST_F(RegistrationTest, HostileFilesAtStartUp) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> spoil;
+        const char* message;  // what the first message says
+        bool asksForAnother;
+    };
+    const Case cases[] = {
+        {"replaced by a non-table", [](const std::string& p) { testkit::WriteFileBytes(p, std::string(300, 'x')); },
+         "не удаётся открыть как телефонную базу", false},
+        {"a folder now", [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directory(p);
+         }, "Не могу найти файл ", true},
+        {"cut in the middle of a record",
+         [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 40); },
+         nullptr, false},
+    };
+    const std::string other = WriteTable(SmallPhoneBook(), "other.dbf");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
+        std::filesystem::remove_all(folder.Table("book.dbf"));
+        const std::string table = WriteTable(SmallPhoneBook());
+        dialogs.FileAnswers = {Q(table)};
+        Start();
+        form.reset();
+        c.spoil(table);
+        const std::string spoiled = std::filesystem::is_regular_file(table) ? testkit::ReadFileBytes(table) : "";
+        dialogs.Messages.clear();
+        dialogs.FileRequests.clear();
+        dialogs.FileAnswers = {Q(other)};
+        Start();
+        ASSERT_FALSE(form->ProgramEnded());
+        if (c.message) {
+            ASSERT_FALSE(dialogs.Messages.empty());
+            EXPECT_TRUE(dialogs.Messages[0].Text.contains(QString::fromUtf8(c.message)))
+                << dialogs.Messages[0].Text.toStdString();
+        } else {
+            EXPECT_TRUE(dialogs.Messages.empty());
+            EXPECT_TRUE(TelBase->FOpen());
+        }
+        EXPECT_EQ(dialogs.FileRequests.size(), c.asksForAnother ? 1u : 0u);
+        if (std::filesystem::is_regular_file(table)) {
+            EXPECT_EQ(testkit::ReadFileBytes(table), spoiled);
+        }
+
+        // "&Файл базы" takes another table all the same.
+        dialogs.FileAnswers = {Q(other)};
+        form->mmBase_fileopen->Action()->trigger();
+        EXPECT_TRUE(TelBase->FOpen());
+        EXPECT_EQ(TelBase->FFileName(), other);
+        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+        if (std::filesystem::is_regular_file(table)) {
+            EXPECT_EQ(testkit::ReadFileBytes(table), spoiled);
+        }
+    }
+}
+
+// A table that another program saved by writing a new file and renaming it
+// over the old one: the search says so and the table is opened anew.
+TEST_F(RegistrationTest, ATableReplacedWhileTheProgramRunsIsOpenedAnew) {
+    const std::string table = WriteTable(SmallPhoneBook());
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    auto changed = SmallPhoneBook();
+    changed.rows.push_back(Row({"2000000", "Новиков Н.Н.", "Озёрная", "4", "8"}));
+    changed.WriteTo(folder.Table("new.dbf"));
+    std::filesystem::rename(folder.Table("new.dbf"), table);
+    dialogs.Messages.clear();
+    form->btStartClick(form->btStart);
+    const auto texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("открыта заново"))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], QStringLiteral("Файл ") + Q(table) + QStringLiteral(" был обновлен"));
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 11  "));
+    EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Поиск"));
+    form->btStartClick(form->btStart);
+    EXPECT_EQ(form->FoundCount, 11);
+}
+
+}  // namespace
+}  // namespace uitest
