@@ -49,6 +49,39 @@ std::optional<std::vector<std::string>> StoredStreets() {
     return FromCommaText(*win);
 }
 
+// What the registration key holds of a registration, to be put back.
+struct TStoredRegistration {
+    std::optional<std::string> version;
+    std::optional<std::vector<std::uint8_t>> block;
+    std::optional<std::string> streets;
+
+    static TStoredRegistration Read(platform::Registry& reg) {
+        TStoredRegistration r;
+        try {
+            if (reg.ValueExists(kValueVersion)) r.version = reg.ReadString(kValueVersion);
+            if (reg.ValueExists(kValueStreet)) r.streets = reg.ReadString(kValueStreet);
+            if (reg.ValueExists(kValueIDBase)) {
+                std::vector<std::uint8_t> bytes(TBaseInfo::kSize);
+                bytes.resize(reg.ReadBinaryData(kValueIDBase, bytes.data(), bytes.size()));
+                r.block = std::move(bytes);
+            }
+        } catch (const platform::RegistryError&) {
+            // A value of another type is not put back; the start-up mends it.
+        }
+        return r;
+    }
+
+    // As far as the registry lets it: this runs when a write just failed.
+    void PutBack(platform::Registry& reg) const noexcept {
+        try {
+            if (version) reg.WriteString(kValueVersion, *version); else reg.DeleteValue(kValueVersion);
+            if (block) reg.WriteBinaryData(kValueIDBase, block->data(), block->size()); else reg.DeleteValue(kValueIDBase);
+            if (streets) reg.WriteString(kValueStreet, *streets); else reg.DeleteValue(kValueStreet);
+        } catch (...) {
+        }
+    }
+};
+
 }  // namespace
 
 bool TForm1::SelectBase(bool Ask, bool MayCancel) {
@@ -117,12 +150,22 @@ void TForm1::ReadStreets(TStreetList& streets) {
     });
 }
 
+// The three values make one registration: when one of them cannot be
+// written (a full disk), those written already are put back as they were,
+// so that no start finds a block of one table beside the streets of another.
 void TForm1::WriteRegistration(const TStreetList& streets) {
     const auto commaText = ToCommaText(streets.Entries());
     Reg->OpenKey(kRegistrationKey, true);
-    Reg->WriteString(kValueVersion, kRegistrationVersion);
-    Reg->WriteBinaryData(kValueIDBase, BaseInfo.Raw().data(), TBaseInfo::kSize);
-    Reg->WriteString(kValueStreet, text::Cp1251ToUtf8(commaText));
+    const TStoredRegistration before = TStoredRegistration::Read(*Reg);
+    try {
+        Reg->WriteString(kValueVersion, kRegistrationVersion);
+        Reg->WriteBinaryData(kValueIDBase, BaseInfo.Raw().data(), TBaseInfo::kSize);
+        Reg->WriteString(kValueStreet, text::Cp1251ToUtf8(commaText));
+    } catch (...) {
+        before.PutBack(*Reg);
+        Reg->CloseKey();
+        throw;
+    }
     Reg->CloseKey();
 }
 
@@ -188,7 +231,17 @@ void TForm1::ReopenReplacedTable(const std::exception& replaced) {
 }
 
 void TForm1::mmBase_fileopenClick(QObject*) {
-    if (SelectBase(true, true)) {
+    bool chosen = false;
+    try {
+        chosen = SelectBase(true, true);
+    } catch (...) {
+        // The registration was not written: the table registered before
+        // is opened again, and then the failure is told.
+        BaseInfo = TBaseInfo{};
+        Guarded([this] { CheckBase(); });
+        throw;
+    }
+    if (chosen) {
         // Entries found in the table used before mean nothing in this one.
         FoundCount = 0;
         ClearFound();

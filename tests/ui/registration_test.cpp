@@ -485,3 +485,49 @@ TEST_F(RegistrationTest, ATableReplacedWhileTheProgramRunsIsOpenedAnew) {
 
 }  // namespace
 }  // namespace uitest
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace uitest {
+namespace {
+
+// No room for the settings file (as on a full disk): the registration says
+// so, and the settings file stays as it was.
+TEST_F(RegistrationTest, ARegistrationWithoutRoomLeavesTheSettingsWhole) {
+    const std::string table = WriteTable(SmallPhoneBook());
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    const std::string before = testkit::ReadFileBytes(folder.RegistryFile());
+
+    testkit::DbfTable many;
+    for (int i = 0; i < 300; ++i) many.rows.push_back(Row({"1", "А", ("Улица " + std::to_string(i)).c_str(), "1", "1"}));
+    const std::string other = WriteTable(many, "many.dbf");
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = before.size() + 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    dialogs.Messages.clear();
+    dialogs.FileAnswers = {Q(other)};
+    form->mmBase_fileopen->Action()->trigger();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_FALSE(dialogs.Messages.empty());
+    EXPECT_EQ(testkit::ReadFileBytes(folder.RegistryFile()), before);
+    EXPECT_EQ(dialogs::Form3, nullptr);
+    // The window is back on the table registered before.
+    EXPECT_TRUE(TelBase->FOpen());
+    EXPECT_EQ(TelBase->FFileName(), table);
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+    // The next start finds the registration written before.
+    dialogs.Messages.clear();
+    Start();
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(TelBase->FFileName(), table);
+}
+
+}  // namespace
+}  // namespace uitest
