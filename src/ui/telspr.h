@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <cstdint>
 
 #include "store/base.h"
@@ -172,6 +173,9 @@ public:
     // --- edit mode ---
     // The entry being changed or added.
     store::TBaseRec EditRec;
+    // What a save does, kept in the Tag of mmEdit_edit.
+    enum TEditAction : int { eaNone = 0, eaChange = 1, eaAdd = 2 };
+    int EditAction() const { return mmEdit_edit->Tag; }
     void EditOn();
     void EditOff();
     void BeginEdit();
@@ -245,6 +249,18 @@ private:
     void ReadRegistrationBlock();
     void ShowRegistration();
     void EndProgram();
+
+    // Edit mode (telspr_edit.cpp).
+    std::array<widgets::TMenuItem*, 15> EditingItems() const;
+    void SetEditingLock(bool editing);
+    void WriteRegistrationBlock();
+    void ShowRegisteredCount();
+
+    // Saved settings (telspr_settings.cpp).
+    void PlaceOnScreen(std::int32_t left, std::int32_t top);
+    // The stored settings were looked at in this run: only then may closing
+    // without the mark remove them (a start-up that failed earlier keeps them).
+    bool storedOptionsRead_ = false;
 
     // Results grid (telspr_grid.cpp).
     bool HeaderCarriesArrow(int col) const;
