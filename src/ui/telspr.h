@@ -21,6 +21,7 @@
 #include "ui/widgets/string_grid.h"
 #include "ui/widgets/user_dialogs.h"
 
+class QTime;
 class QTimer;
 
 namespace ui {
@@ -208,12 +209,20 @@ public:
     // --- clock face ---
     void pbClockPaint(QObject* Sender);
     void Timer1Timer(QObject* Sender);
+    // The characters last drawn on the face, at most eight.
+    QString ClockText;
+    // The time of day in the long time format the face was made for, H:mm:ss.
+    static QString LongTimeText(const QTime& time);
+    // What a tick does with the time text t: draws the glyphs that changed.
+    void ShowTimeText(QString t);
 
     // --- About window ---
     void mmInfo_autorClick(QObject* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The clock starts when the window is first shown.
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

@@ -77,6 +77,7 @@ TPaintBox::TPaintBox(QWidget* parent, const QString& name)
 TPaintBox::~TPaintBox() = default;
 
 TCanvas& TPaintBox::Canvas() {
+    if (drawing_) return *drawing_;
     if (paintCanvas_) return *paintCanvas_;
     return *surfaceCanvas_;
 }

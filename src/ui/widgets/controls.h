@@ -54,11 +54,25 @@ public:
     TCanvas& Canvas();
     std::function<void(QObject* Sender)> OnPaint;
 
+    // Makes Canvas() the given one for a while: tests that record what a
+    // handler draws.
+    class TDrawingOn {
+    public:
+        TDrawingOn(TPaintBox& box, TCanvas& canvas) : box_(box), outer_(box.drawing_) { box.drawing_ = &canvas; }
+        ~TDrawingOn() { box_.drawing_ = outer_; }
+        TDrawingOn(const TDrawingOn&) = delete;
+        TDrawingOn& operator=(const TDrawingOn&) = delete;
+    private:
+        TPaintBox& box_;
+        TCanvas* outer_;
+    };
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     class TSurfaceCanvas;
+    TCanvas* drawing_ = nullptr;
     QImage surface_;
     std::unique_ptr<TCanvas> paintCanvas_;
     std::unique_ptr<TSurfaceCanvas> surfaceCanvas_;
