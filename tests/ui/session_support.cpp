@@ -1,6 +1,9 @@
 #include "session_support.h"
 
+#include <QTimer>
+
 #include "platform/registry.h"
+#include "ui/dialogs/about.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 
@@ -53,6 +56,20 @@ void TSessionTest::StartAgain() {
 void TSessionTest::SearchFio(const char* utf8) {
     form->DBFIO->setText(QString::fromUtf8(utf8));
     form->btStartClick(form->btStart);
+}
+
+void TSessionTest::WithAboutOpen(const std::function<void(dialogs::TForm2& about)>& inside) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        dialogs::TForm2* about = dialogs::Form2;
+        if (!about) return;
+        ran = true;
+        inside(*about);
+        if (about->isVisible()) about->OKBtn->click();
+    });
+    form->mmInfo_autor->Click();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialogs::Form2, nullptr);
 }
 
 }  // namespace uitest

@@ -1,12 +1,14 @@
-// What the tests of edit mode and saved settings share:
+// What the tests of edit mode, saved settings and the About window share:
 // runs of the program one after the other on the same registry, what the
 // registry holds between them, and listing entries as a search does.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "ui/base_info.h"
+#include "ui/dialogs/about.h"
 #include "ui_support.h"
 
 namespace uitest {
@@ -31,6 +33,8 @@ protected:
     // Searches for entries whose surname begins with the text (UTF-8), as
     // the Search button does.
     void SearchFio(const char* utf8);
+    // Runs `inside` while the About window is open, then presses its OK button.
+    void WithAboutOpen(const std::function<void(dialogs::TForm2& about)>& inside);
 };
 
 }  // namespace uitest

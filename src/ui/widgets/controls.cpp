@@ -97,4 +97,17 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     paintCanvas_.reset();
 }
 
+TImage::TImage(QWidget* parent, const QString& name) : QWidget(parent) { setObjectName(name); }
+
+void TImage::SetPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture_);
+}
+
 }  // namespace widgets

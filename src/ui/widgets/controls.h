@@ -1,7 +1,7 @@
 // The plain controls, with the few things the program asks of them that Qt
 // lacks: a Tag, a click handler that can be replaced at run time, labels
-// that size themselves to their text, repainting at once, and a paint box
-// with a canvas.
+// that size themselves to their text, repainting at once, a paint box with
+// a canvas, and a picture.
 #pragma once
 
 #include <QImage>
@@ -76,6 +76,22 @@ private:
     QImage surface_;
     std::unique_ptr<TCanvas> paintCanvas_;
     std::unique_ptr<TSurfaceCanvas> surfaceCanvas_;
+};
+
+// A picture shown at its own size from the control's top-left corner; a
+// control larger than its picture leaves the rest to the background.
+class TImage : public QWidget {
+public:
+    TImage(QWidget* parent, const QString& name);
+
+    const QImage& Picture() const { return picture_; }
+    void SetPicture(const QImage& picture);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage picture_;
 };
 
 }  // namespace widgets
