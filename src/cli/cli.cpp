@@ -30,9 +30,14 @@ const Command kCommands[] = {
      "--sort упорядочивает найденное (--desc - по убыванию), --count выводит только число найденных."},
     {"get", CmdGet, "get ТАБЛИЦА N", "Выводит запись номер N."},
     {"append", CmdAppend, "append ТАБЛИЦА ТЕЛ ФИО УЛИЦА ДОМ КВ", "Добавляет запись в конец таблицы и выводит её номер."},
-    {"update", CmdUpdate, "update ТАБЛИЦА N ТЕЛ ФИО УЛИЦА ДОМ КВ", "Записывает новые значения в запись номер N."},
-    {"delete", CmdDelete, "delete ТАБЛИЦА N",
-     "Удаляет запись номер N (на её место встаёт последняя запись) и выводит новое число записей."},
+    {"update", CmdUpdate, "update ТАБЛИЦА N ТЕЛ ФИО УЛИЦА ДОМ КВ [--expect ТЕЛ ФИО УЛИЦА ДОМ КВ]",
+     "Записывает новые значения в запись номер N.\n"
+     "С --expect - только если запись N всё ещё хранит эти пять значений (как их вывели find или get;\n"
+     "пробелы в конце не важны); иначе ничего не записывает и выходит с кодом 5."},
+    {"delete", CmdDelete, "delete ТАБЛИЦА N [--expect ТЕЛ ФИО УЛИЦА ДОМ КВ]",
+     "Удаляет запись номер N (на её место встаёт последняя запись) и выводит новое число записей.\n"
+     "С --expect - только если запись N всё ещё хранит эти пять значений; иначе ничего не удаляет\n"
+     "и выходит с кодом 5."},
 };
 
 void PrintUsage(std::ostream& out) {
@@ -40,7 +45,8 @@ void PrintUsage(std::ostream& out) {
     for (const Command& c : kCommands) out << "  abonix-cli " << c.usage << "\n";
     out << "\nabonix-cli КОМАНДА --help - подробнее о команде.\n"
            "Коды выхода: 0 - сделано, 2 - неверный вызов или текст вне кодовой страницы 1251,\n"
-           "3 - таблица не открывается, 4 - ошибка ввода-вывода или нет записи с таким номером.\n";
+           "3 - таблица не открывается, 4 - ошибка ввода-вывода, нет записи с таким номером или файл таблицы\n"
+           "заменён, 5 - запись уже не хранит значений, данных с --expect.\n";
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -175,6 +181,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         } catch (const OpenError& e) {
             err << "abonix-cli " << c.name << ": " << e.what() << "\n";
             return kCannotOpen;
+        } catch (const store::EStaleRecord& e) {
+            err << "abonix-cli " << c.name << ": " << e.what() << "\n";
+            return kStale;
         } catch (const store::ERecordRange& e) {
             err << "abonix-cli " << c.name << ": " << e.what() << "\n";
             return kFailed;

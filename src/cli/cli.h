@@ -13,6 +13,7 @@ enum ExitStatus : int {
     kBadUsage = 2,    // also text that code page 1251 cannot hold
     kCannotOpen = 3,  // Open did not return 0
     kFailed = 4,      // an I/O error or a record number outside the table
+    kStale = 5,       // the record no longer holds the values given with --expect
 };
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

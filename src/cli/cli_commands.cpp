@@ -25,6 +25,21 @@ TBaseRec RecFromArgs(const std::vector<std::string>& args, std::size_t first) {
     return rec;
 }
 
+// The values after --expect, if the command has them at args[first]: the
+// record as find or get printed it, filling blanks or not.
+std::optional<TBaseRec> ExpectedFromArgs(const std::vector<std::string>& args, std::size_t first, std::int32_t n) {
+    if (args.size() <= first) return std::nullopt;
+    if (args[first] != "--expect")
+        throw UsageError((args[first].rfind("--", 0) == 0 ? "неизвестный ключ \"" : "лишний аргумент \"") + args[first] +
+                         "\"");
+    if (args.size() != first + 6) throw UsageError("после --expect нужны пять значений: ТЕЛ ФИО УЛИЦА ДОМ КВ");
+    TBaseRec found = RecFromArgs(args, first + 1);
+    for (std::string* value : {&found.Tel, &found.FIO, &found.Ul, &found.Dom, &found.Kv})
+        value->erase(value->find_last_not_of(' ') + 1);
+    found.RecNo = n;
+    return found;
+}
+
 std::string ShowName(const std::string& name) {
     std::string shown;
     for (char c : name) {
@@ -129,19 +144,24 @@ int CmdAppend(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 int CmdUpdate(const std::vector<std::string>& args, std::ostream& /*out: prints nothing*/) {
-    RequireArgs(args, 7);
+    if (args.size() < 7) RequireArgs(args, 7);
     TBaseRec rec = RecFromArgs(args, 2);
     rec.RecNo = ParseRecNo(args[1], args[0]);
+    const std::optional<TBaseRec> found = ExpectedFromArgs(args, 7, rec.RecNo);
     OpenTable table(args[0]);
-    table->UpdateRec(rec);
+    if (found)
+        table->UpdateRec(rec, *found);
+    else
+        table->UpdateRec(rec);
     return kDone;
 }
 
 int CmdDelete(const std::vector<std::string>& args, std::ostream& out) {
-    RequireArgs(args, 2);
+    if (args.size() < 2) RequireArgs(args, 2);
     const std::int32_t n = ParseRecNo(args[1], args[0]);
+    const std::optional<TBaseRec> found = ExpectedFromArgs(args, 2, n);
     OpenTable table(args[0]);
-    out << table->DeleteRec(n) << "\n";
+    out << (found ? table->DeleteRec(*found) : table->DeleteRec(n)) << "\n";
     return kDone;
 }
 

@@ -1,7 +1,8 @@
 // The file layer: one table file opened for reading and writing, shared with
 // other processes, addressed by byte offsets. Open and Close report failure
 // by the system's error code (0 is done); every other operation raises
-// IoError, also when the file is not open.
+// IoError, also when the file is not open. Every change it makes passes the
+// test seam of file_faults.h.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,17 @@
 #include <string>
 
 namespace platform {
+
+// What every change of a file moves: its length and its times of the last
+// change, as the system keeps them (nanoseconds on POSIX, 100 ns units on
+// Windows, each from the system's own epoch).
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
 
 class File {
 public:
@@ -20,6 +32,9 @@ public:
     static bool Exists(const std::string& path);
 
     int Open(const std::string& path);  // an existing file, read and write
+    // Gives the handle up whatever the outcome: a close that fails (EIO on
+    // a network share: writes may not have reached the server) is reported,
+    // and the handle is never closed twice.
     int Close();
     bool IsOpen() const { return handle_ != kNoHandle; }
 
@@ -29,11 +44,35 @@ public:
     // Read up to n bytes at the position and advance past them; fewer than n
     // only at the end of the file.
     std::size_t Read(void* buf, std::size_t n);
-    // Write all n bytes at the position and advance past them.
+    // Write all n bytes at the position and advance past them, with one
+    // system call when the system takes them all at once.
     std::size_t Write(const void* buf, std::size_t n);
 
     std::int64_t Size();
     void Truncate();  // cut the file at the position
+
+    // Advisory byte-range locks, which every program that follows the same
+    // convention respects: fcntl locks (of the open file description where
+    // the system has them, so that two handles in one process exclude each
+    // other too), which NFS and SMB clients pass on to the server;
+    // LockFileEx on Windows. Lock waits until it holds the range exclusively.
+    void Lock(std::int64_t offset, std::int64_t len);
+    void Unlock(std::int64_t offset, std::int64_t len);
+    // Whether another handle holds a lock on the range now. Takes nothing
+    // (on Windows, which cannot ask, it tries a shared lock and gives it up
+    // at once) and never waits.
+    bool LockedElsewhere(std::int64_t offset, std::int64_t len);
+
+    // False once the name the file was opened by no longer leads to this
+    // file: the file was deleted, or another one was renamed over it or put
+    // in its place (device and inode on POSIX, volume and file ID on Windows).
+    bool StillNamed();
+
+    FileStamp Stamp();
+    // True while a change made now could leave a stamp like this one as it
+    // is: its last change is within the few seconds of the coarsest
+    // timestamps file systems keep (FAT's two seconds), or in the future.
+    static bool Recent(const FileStamp& stamp);
 
 private:
     static constexpr std::intptr_t kNoHandle = -1;

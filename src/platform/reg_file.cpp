@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <utility>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,6 +37,19 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Makes the folder and those above it that are missing, each for the user
+// alone, as the XDG rules ask of the folders below the config home.
+void MakeFolders(const std::string& folder) {
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        struct stat st {};
+        if (!part.empty() && ::stat(part.c_str(), &st) != 0) {
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) FailOnFile("создать папку", part, errno);
+        }
+        if (end == std::string::npos) return;
+    }
+}
+
 void WriteAll(int fd, const std::string& text, const std::string& path) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -65,8 +79,6 @@ const Key& RegFile::Tree() {
     if (!loaded_ || CurrentStamp() != stamp_) Load(false);
     return tree_;
 }
-
-void RegFile::Reload() { Load(false); }
 
 RegFile::Stamp RegFile::CurrentStamp() const {
     struct stat st {};
@@ -114,32 +126,57 @@ std::optional<std::string> RegFile::ReadBytes(Stamp& stamp) const {
 void RegFile::Load(bool locked) {
     Stamp stamp;
     const std::optional<std::string> bytes = ReadBytes(stamp);
+    if (!bytes) return Keep(Key{}, stamp);
+    RegText text;
     try {
-        tree_ = bytes ? ParseRegText(DecodeRegBytes(*bytes)) : Key{};
+        text = ReadRegText(*bytes);
     } catch (const RegSyntaxError& why) {
-        if (!locked) {
-            // Under the lock, in case another copy has just dealt with it.
-            const Lock lock = LockExclusive();
-            Load(true);
-            return;
-        }
-        MoveAside(why);
-        tree_ = Key{};
-        stamp = CurrentStamp();
+        if (!locked) return LoadLocked();
+        MoveAside(RegistryRecovery{path_, {}, why.Line(), why.Reason(), false, 1}, false);
+        return Keep(Key{}, CurrentStamp());
     }
+    if (text.problemCount == 0) return Keep(std::move(text.root), stamp);
+    if (!locked) return LoadLocked();
+    // The file the program writes has no room for the lines left out: the
+    // file as it was written stays beside it, for the person who wrote it.
+    const Stamp written = WriteTemporary(FormatRegFile(text.root));
+    const RegProblem& first = text.problems.front();
+    MoveAside(RegistryRecovery{path_, {}, first.line, first.reason, true, text.problemCount}, true);
+    MoveTemporaryIntoPlace();
+    Keep(std::move(text.root), written);
+}
+
+// Under the lock, in case another copy has just dealt with the file.
+void RegFile::LoadLocked() {
+    const Lock lock = LockExclusive();
+    Load(true);
+}
+
+void RegFile::Keep(Key tree, const Stamp& stamp) {
+    tree_ = std::move(tree);
     stamp_ = stamp;
     loaded_ = true;
 }
 
-// Renames the unreadable file to the first free name of registry.reg.bad,
-// registry.reg.bad.2, ..., so that older ones are kept too.
-void RegFile::MoveAside(const RegSyntaxError& why) {
-    std::string target = path_ + ".bad";
-    for (int n = 2; Exists(target); ++n) target = path_ + ".bad." + std::to_string(n);
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
-        FailOnFile("переименовать испорченный файл", path_, errno);
+// Older files moved aside are kept too. A copy is a second name of the same
+// file, so that the file never goes missing for a reader meanwhile.
+void RegFile::MoveAside(RegistryRecovery recovery, bool copy) {
+    for (int n = 1;; ++n) {
+        const std::string target = path_ + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
+        if (Exists(target)) continue;
+        if (copy && ::link(path_.c_str(), target.c_str()) == 0) {
+            recovery.movedTo = target;
+            break;
+        }
+        if (copy && errno == EEXIST) continue;
+        // Where the file system has no second names, the file moves at once.
+        if (::rename(path_.c_str(), target.c_str()) != 0) {
+            FailOnFile("переименовать испорченный файл", path_, errno);
+        }
+        recovery.movedTo = target;
+        break;
     }
-    recovery_ = RegistryRecovery{path_, target, why.Line(), why.Reason()};
+    recovery_ = std::move(recovery);
 }
 
 std::optional<RegistryRecovery> RegFile::TakeRecovery() {
@@ -149,7 +186,7 @@ std::optional<RegistryRecovery> RegFile::TakeRecovery() {
 }
 
 RegFile::Lock::Lock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) FailOnFile("открыть файл блокировки", path, errno);
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
@@ -162,25 +199,31 @@ RegFile::Lock::Lock(const std::string& path) {
 RegFile::Lock::~Lock() { ::close(fd_); }  // closing releases the lock
 
 RegFile::Lock RegFile::LockExclusive() const {
-    std::error_code ec;
-    std::filesystem::create_directories(Folder(), ec);
-    if (ec) FailOnFile("создать папку", Folder(), ec.value());
+    MakeFolders(Folder());
     return Lock(path_ + ".lock");
 }
 
-void RegFile::WriteTemporary(const std::string& text) const {
+RegFile::Stamp RegFile::WriteTemporary(const std::string& bytes) const {
     const std::string temporary = TemporaryPath();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Under the lock no other copy writes it: one left there is a dead
+    // writer's, or planted. Removing a symbolic link leaves what it names.
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        FailOnFile("удалить оставшийся файл", temporary, errno);
+    }
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) FailOnFile("создать файл", temporary, errno);
+    struct stat st {};
     try {
-        WriteAll(fd, text, temporary);
+        WriteAll(fd, bytes, temporary);
         if (::fsync(fd) != 0) FailOnFile("сохранить на диск файл", temporary, errno);
+        if (::fstat(fd, &st) != 0) FailOnFile("прочитать сведения о файле", temporary, errno);
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
         throw;
     }
     if (::close(fd) != 0) FailOnFile("записать файл", temporary, errno);
+    return Stamp{true, st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)};
 }
 
 void RegFile::MoveTemporaryIntoPlace() const {
@@ -200,10 +243,9 @@ void RegFile::Update(const std::function<bool(Key&)>& change) {
     Load(true);
     Key next = tree_;
     if (!change(next)) return;
-    WriteTemporary(FormatRegText(next));
+    const Stamp written = WriteTemporary(FormatRegFile(next));
     MoveTemporaryIntoPlace();
-    tree_ = std::move(next);
-    stamp_ = CurrentStamp();
+    Keep(std::move(next), written);
 }
 
 }  // namespace platform::reg

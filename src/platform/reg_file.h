@@ -2,7 +2,11 @@
 // the discipline of sharing it between running copies of the program: reads
 // take no lock and see either the old or the new file, never a torn one;
 // every change is made under an exclusive lock to the file's latest
-// contents and lands by an atomic rename.
+// contents and lands by an atomic rename. The file is read again only when
+// it is another file, or another size, or has another modification time
+// than at the last reading. The folders it makes are the user's alone, and
+// the temporary file is made anew for every write and never through a
+// symbolic link.
 #pragma once
 
 #include <functional>
@@ -25,10 +29,11 @@ public:
     const std::string& Path() const { return path_; }
 
     // The registry as the file holds it now: read again whenever the file
-    // has changed since it was read last. A file that cannot be parsed is
-    // moved aside and reads as an empty registry.
+    // has changed since it was read last. A file that is no registry file
+    // is moved aside and reads as an empty registry; one with lines that
+    // regedit would leave out is moved aside too, and the registry keeps
+    // what the other lines hold, written in its place.
     const Key& Tree();
-    void Reload();
 
     // Applies `change` to the latest contents under the lock and, when it
     // returns true, replaces the file with the result. An exception from
@@ -52,11 +57,6 @@ public:
     };
     Lock LockExclusive() const;
 
-    // The two halves of replacing the file, in this order, under the lock.
-    void WriteTemporary(const std::string& text) const;
-    void MoveTemporaryIntoPlace() const;
-
-private:
     // What tells one version of the file from another.
     struct Stamp {
         bool exists = false;
@@ -66,10 +66,21 @@ private:
         long long modifiedNs = 0;
         bool operator==(const Stamp&) const = default;
     };
+
+    // The two halves of replacing the file, in this order, under the lock;
+    // the stamp of the file written.
+    Stamp WriteTemporary(const std::string& bytes) const;
+    void MoveTemporaryIntoPlace() const;
+
+private:
     Stamp CurrentStamp() const;
     std::optional<std::string> ReadBytes(Stamp& stamp) const;
     void Load(bool locked);
-    void MoveAside(const RegSyntaxError& why);
+    void LoadLocked();
+    void Keep(Key tree, const Stamp& stamp);
+    // Puts the file as it is under the first free name of registry.reg.bad,
+    // .bad.2, ...; with `copy`, leaves it in place too, to be replaced.
+    void MoveAside(RegistryRecovery recovery, bool copy);
     std::string Folder() const;
     std::string TemporaryPath() const { return path_ + ".tmp"; }
 

@@ -1,13 +1,24 @@
 #include "platform/reg_messages.h"
 
 #include "platform/io_error.h"
+#include "platform/reg_limits.h"
 #include "platform/reg_path.h"
 
 namespace platform::reg {
 
 namespace {
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string Quoted(const std::string& name) { return InQuotes(name); }
 }  // namespace
+
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + text.
+std::string InQuotes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
 
 RegistryError NoKeyOpen(const std::string& action, const std::string& value) {
     return RegistryError("Нельзя " + action + " значение реестра " + Quoted(value) +
@@ -46,6 +57,26 @@ RegistryError BadName(const std::string& name) {
 
 RegistryError RootNotDeletable() {
     return RegistryError("Корневой раздел реестра удалить нельзя");
+}
+
+RegistryError KeyTooDeep(std::size_t levels) {
+    return RegistryError("Раздел реестра не может лежать так глубоко: в пути " + std::to_string(levels) +
+                         " уровней, а допускается не больше " + std::to_string(kMaxKeyDepth));
+}
+
+RegistryError NameTooLong(const std::string& whose, const std::string& name, std::size_t limit) {
+    return RegistryError("Имя " + whose + " реестра длиннее " + std::to_string(limit) + " знаков: " +
+                         Quoted(Shortened(name)));
+}
+
+std::string Shortened(const std::string& text) {
+    constexpr std::size_t kShown = 60;  // code points
+    std::size_t end = 0;
+    for (std::size_t shown = 0; end < text.size() && shown < kShown; ++shown) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    return end < text.size() ? text.substr(0, end) + "…" : text;
 }
 
 RegistryError SystemFailure(const std::string& action, const std::string& subject, int code) {

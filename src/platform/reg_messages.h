@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/registry_error.h"
 #include "platform/reg_tree.h"
@@ -18,6 +19,15 @@ RegistryError TooLong(const std::string& value, std::size_t length, std::size_t 
 RegistryError NotUtf8(const std::string& what);
 RegistryError BadName(const std::string& name);
 RegistryError RootNotDeletable();
+RegistryError KeyTooDeep(std::size_t levels);
+// `whose` is "раздела" or "значения".
+RegistryError NameTooLong(const std::string& whose, const std::string& name, std::size_t limit);
+
+// "text" in double quotes.
+std::string InQuotes(std::string_view text);
+
+// The beginning of a long name or path, for a message that must stay short.
+std::string Shortened(const std::string& text);
 // A failure the system reported by its error code (errno or GetLastError).
 RegistryError SystemFailure(const std::string& action, const std::string& subject, int code);
 

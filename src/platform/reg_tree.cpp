@@ -1,17 +1,23 @@
 #include "platform/reg_tree.h"
 
-#include <algorithm>
-
 #include "platform/reg_unicode.h"
 
 namespace platform::reg {
 
 namespace {
 
+// The position of `name` in `index`, or `none`.
+std::size_t Lookup(const std::unordered_map<std::string, std::size_t>& index, std::string_view name,
+                   std::size_t none) {
+    const auto it = index.find(FoldedName(name));
+    return it == index.end() ? none : it->second;
+}
+
+// After an erase at `from` the items from there on have moved one place down.
 template <typename Items, typename NameOf>
-auto FindByName(Items& items, std::string_view name, NameOf nameOf) {
-    return std::find_if(items.begin(), items.end(),
-                        [&](const auto& item) { return NamesEqual(nameOf(item), name); });
+void Reindex(std::unordered_map<std::string, std::size_t>& index, const Items& items, std::size_t from,
+             NameOf nameOf) {
+    for (std::size_t i = from; i < items.size(); ++i) index[FoldedName(nameOf(items[i]))] = i;
 }
 
 const std::string& KeyName(const Key& key) { return key.Name(); }
@@ -20,24 +26,28 @@ const std::string& ValueName(const Value& value) { return value.name; }
 }  // namespace
 
 Key* Key::FindChild(std::string_view name) {
-    const auto it = FindByName(children_, name, KeyName);
-    return it == children_.end() ? nullptr : &*it;
+    const std::size_t at = Lookup(childAt_, name, children_.size());
+    return at == children_.size() ? nullptr : &children_[at];
 }
 
 const Key* Key::FindChild(std::string_view name) const {
-    const auto it = FindByName(children_, name, KeyName);
-    return it == children_.end() ? nullptr : &*it;
+    const std::size_t at = Lookup(childAt_, name, children_.size());
+    return at == children_.size() ? nullptr : &children_[at];
 }
 
 Key& Key::EnsureChild(std::string_view name) {
-    if (Key* child = FindChild(name)) return *child;
+    const auto [it, added] = childAt_.try_emplace(FoldedName(name), children_.size());
+    if (!added) return children_[it->second];
     return children_.emplace_back(std::string(name));
 }
 
 bool Key::RemoveChild(std::string_view name) {
-    const auto it = FindByName(children_, name, KeyName);
-    if (it == children_.end()) return false;
-    children_.erase(it);
+    const auto it = childAt_.find(FoldedName(name));
+    if (it == childAt_.end()) return false;
+    const std::size_t at = it->second;
+    childAt_.erase(it);
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
+    Reindex(childAt_, children_, at, KeyName);
     return true;
 }
 
@@ -72,24 +82,28 @@ bool Key::Remove(const KeyPath& path) {
 }
 
 const Value* Key::FindValue(std::string_view name) const {
-    const auto it = FindByName(values_, name, ValueName);
-    return it == values_.end() ? nullptr : &*it;
+    const std::size_t at = Lookup(valueAt_, name, values_.size());
+    return at == values_.size() ? nullptr : &values_[at];
 }
 
 void Key::SetValue(std::string_view name, std::uint32_t type, std::string data) {
-    const auto it = FindByName(values_, name, ValueName);
-    if (it == values_.end()) {
+    const auto [it, added] = valueAt_.try_emplace(FoldedName(name), values_.size());
+    if (added) {
         values_.push_back(Value{std::string(name), type, std::move(data)});
         return;
     }
-    it->type = type;
-    it->data = std::move(data);
+    Value& value = values_[it->second];
+    value.type = type;
+    value.data = std::move(data);
 }
 
 bool Key::RemoveValue(std::string_view name) {
-    const auto it = FindByName(values_, name, ValueName);
-    if (it == values_.end()) return false;
-    values_.erase(it);
+    const auto it = valueAt_.find(FoldedName(name));
+    if (it == valueAt_.end()) return false;
+    const std::size_t at = it->second;
+    valueAt_.erase(it);
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(at));
+    Reindex(valueAt_, values_, at, ValueName);
     return true;
 }
 

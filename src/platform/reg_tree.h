@@ -1,11 +1,15 @@
 // The registry held in memory: a tree of keys, each with its named values.
 // Names keep the spelling they were created with and are looked up without
 // regard to letter case; keys and values keep the order they were added in.
+// Each key finds a child or a value by name in constant time, so that a key
+// with many thousands of children reads and opens in linear time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::reg {
@@ -48,9 +52,14 @@ public:
     bool RemoveValue(std::string_view name);
 
 private:
+    // Positions in children_ and values_ by folded name (FoldedName).
+    using Index = std::unordered_map<std::string, std::size_t>;
+
     std::string name_;
     std::vector<Key> children_;
     std::vector<Value> values_;
+    Index childAt_;
+    Index valueAt_;
 };
 
 }  // namespace platform::reg

@@ -44,6 +44,9 @@ char32_t FoldCase(char32_t cp) {
     return cp;
 }
 
+// A broken byte compares as the replacement character.
+char32_t Folded(char32_t cp) { return cp == kInvalid ? U'\uFFFD' : FoldCase(cp); }
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
@@ -77,6 +80,15 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+std::string Utf16LeBytes(std::string_view text) {
+    std::string bytes;
+    for (char16_t unit : Utf8ToUtf16(text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
 bool Utf16ToUtf8(std::u16string_view units, std::string& out) {
     out.reserve(out.size() + units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -92,13 +104,31 @@ bool Utf16ToUtf8(std::u16string_view units, std::string& out) {
     return true;
 }
 
+std::size_t Utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t cp = NextCodePoint(text, i);
+        units += cp != kInvalid && cp >= 0x10000 ? 2 : 1;
+    }
+    return units;
+}
+
 bool NamesEqual(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t k = 0;
     while (i < a.size() && k < b.size()) {
-        if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, k))) return false;
+        if (Folded(NextCodePoint(a, i)) != Folded(NextCodePoint(b, k))) return false;
     }
     return i == a.size() && k == b.size();
+}
+
+std::string FoldedName(std::string_view name) {
+    std::string folded;
+    folded.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        AppendUtf8(folded, Folded(NextCodePoint(name, i)));
+    }
+    return folded;
 }
 
 }  // namespace platform::reg

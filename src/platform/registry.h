@@ -9,10 +9,15 @@
 // On Windows the keys live in the real registry under HKEY_CURRENT_USER. On
 // other systems they live in one file per user,
 // $XDG_CONFIG_HOME/abonix/registry.reg (~/.config when the variable is not
-// set), in the text format of regedit's exports: every open reads it
-// afresh, every write takes an exclusive lock, reads it again, applies the
-// change and replaces the file atomically, so that a second running copy of
-// the program loses none of its changes and a crash never leaves a torn file.
+// set), in the text format of regedit's exports, so that Windows' regedit
+// can import it: every open reads it again when it has changed since it was
+// read last, every write takes an exclusive lock, reads it again, applies
+// the change and replaces the file atomically, so that a second running copy
+// of the program loses none of its changes and a crash never leaves a torn
+// file.
+//
+// Keys keep the Windows registry's limits: at most 512 levels below the
+// root, names of at most 255 characters (value names 16,383).
 //
 // A failed operation raises RegistryError, with a Russian message that names
 // the value or key.
@@ -27,13 +32,17 @@
 
 namespace platform {
 
-// A registry file that could not be read was moved aside and the registry
-// started empty: which file, where it went, and why.
+// A registry file that could not be read as it is written was moved aside,
+// and the registry was started with what could be read of it: with
+// nothing, when the file is no registry file at all, or with every setting
+// but those of the lines regedit would leave out.
 struct RegistryRecovery {
     std::string file;
     std::string movedTo;
-    int line = 0;
+    int line = 0;  // the first line that could not be read
     std::string reason;
+    bool restKept = false;          // the settings of the other lines were kept
+    std::size_t problemLines = 1;   // how many lines could not be read as written
 
     std::string Message() const;  // a Russian sentence for the user
 };

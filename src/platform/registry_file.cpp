@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/reg_file.h"
+#include "platform/reg_limits.h"
 #include "platform/reg_messages.h"
 #include "platform/reg_path.h"
 #include "platform/reg_unicode.h"
@@ -22,6 +23,7 @@ void CheckName(const std::string& name, const std::string& what) {
 
 void CheckPath(const KeyPath& path) {
     for (const std::string& name : path) CheckName(name, "Имя раздела");
+    reg::CheckKeyPathLimits(path);
 }
 
 // The names of `path` as the registry spells them, as far as it has them.
@@ -55,6 +57,7 @@ struct Registry::Impl {
     void Write(const std::string& name, std::uint32_t type, std::string data) {
         if (!openKey) throw reg::NoKeyOpen(reg::kWrite, name);
         CheckName(name, "Имя значения");
+        reg::CheckValueNameLimit(name);
         file.Update([&](Key& root) {
             Key* key = root.Find(*openKey);
             if (!key) throw reg::KeyGone(reg::kWrite, name, *openKey);
@@ -73,7 +76,6 @@ bool Registry::OpenKey(const std::string& path, bool create) {
     const KeyPath target = impl_->Resolve(path);
     impl_->openKey.reset();
     CheckPath(target);
-    impl_->file.Reload();
     if (!impl_->file.Tree().Find(target)) {
         if (!create) return false;
         impl_->file.Update([&](Key& root) {

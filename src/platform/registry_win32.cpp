@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/reg_limits.h"
 #include "platform/reg_messages.h"
 #include "platform/reg_path.h"
 #include "platform/reg_unicode.h"
@@ -100,6 +101,7 @@ bool Registry::OpenKey(const std::string& path, bool create) {
     const KeyPath target = impl_->Resolve(path);
     impl_->Close();
     for (const std::string& name : target) CheckUtf8(name, "Имя раздела");
+    reg::CheckKeyPathLimits(target);  // Windows refuses them too, but says less
     const std::wstring wide = WidePath(target);
     HKEY opened = nullptr;
     const LONG rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

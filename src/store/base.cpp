@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "store/base_change.h"
+
 namespace store {
 
 std::int32_t SortDir = -1;
@@ -117,10 +119,10 @@ std::uint8_t TBase::ReadHeader() {
 
 std::uint8_t TBase::Close() {
     if (!open_) return stNotOpen;
-    if (file_.Close() != 0) return stCannotOpen;
+    const int failed = file_.Close();  // the handle is given up either way
     open_ = false;
     ForgetReadAhead();
-    return stDone;
+    return failed ? stCannotOpen : stDone;
 }
 
 // A record is there when its field bytes are all in the file: record n
@@ -160,6 +162,34 @@ void TBase::RequireRecord(std::int32_t n, const char* operation) const {
     if (n >= 1 && n <= recCount_) return;
     throw ERecordRange(std::string(operation) + ": записи номер " + std::to_string(n) + " нет в таблице \"" +
                        fileName_ + "\" (записей: " + std::to_string(recCount_) + ")");
+}
+
+void TBase::RequireSameFile(const char* operation, const char* outcome) {
+    if (file_.StillNamed()) return;
+    throw ETableReplaced(std::string(operation) + ": файл таблицы \"" + fileName_ +
+                         "\" удалён или заменён другим файлом после того, как таблица была открыта; " + outcome +
+                         ". Таблицу нужно открыть заново");
+}
+
+// The five values of `found` against record n's field bytes in the file as
+// they are now; values are compared as the store would write them, filled
+// with blanks, and a value longer than its field cannot match.
+void TBase::RequireUnchanged(std::int32_t n, const TBaseRec& found, const char* operation, const char* outcome) {
+    std::string now(shape_.fieldsLen, '\0');
+    file_.Seek(ImageOffset(n));
+    bool same = file_.Read(now.data(), now.size()) == now.size();
+    const std::pair<const std::string*, TFieldIndex> fields[] = {
+        {&found.Tel, fiTel}, {&found.FIO, fiFIO}, {&found.Ul, fiUl}, {&found.Dom, fiDom}, {&found.Kv, fiKv}};
+    for (const auto& [value, field] : fields) {
+        if (!same) break;
+        const std::string_view stored(now.data() + shape_.offset[field], shape_.len[field]);
+        same = value->size() <= stored.size() && stored.substr(0, value->size()) == *value &&
+               stored.find_first_not_of(kBlank, value->size()) == std::string_view::npos;
+    }
+    if (same) return;
+    throw EStaleRecord(std::string(operation) + ": запись номер " + std::to_string(n) + " таблицы \"" + fileName_ +
+                       "\" уже не та, что была найдена: её изменила или переместила другая программа; " + outcome +
+                       ". Повторите поиск");
 }
 
 void TBase::SeekRec(std::int32_t n) {
@@ -210,9 +240,8 @@ void TBase::ReadNext(TBaseRec& rec) {
     if (!inBlock) {
         const std::size_t want = aheadRun_ == 0 ? fieldBytes : std::max(kReadAheadBlock, fieldBytes);
         ahead_.resize(std::max(ahead_.size(), want));
-        file_.Seek(at);
         aheadStart_ = at;
-        aheadUsed_ = file_.Read(ahead_.data(), want);
+        aheadUsed_ = ReadSteady(at, ahead_.data(), want);
         if (aheadUsed_ < fieldBytes) {
             aheadUsed_ = 0;
             file_.Seek(at);
@@ -243,12 +272,14 @@ std::string TBase::BuildFields(const TBaseRec& rec) const {
     return image;
 }
 
+// Appends when the current record lies after the last one the store knows
+// of; the change itself then takes the count the header has.
 std::int32_t TBase::WriteRec(const TBaseRec& rec) {
     ForgetReadAhead();
     RequireOpenFile();
     if (curRec_ < 1) RequireRecord(curRec_, "Запись");
     if (curRec_ <= recCount_)
-        Overwrite(curRec_, rec);
+        Overwrite(curRec_, rec, nullptr, "Запись");
     else
         Append(rec);
     return 0;
@@ -257,84 +288,99 @@ std::int32_t TBase::WriteRec(const TBaseRec& rec) {
 // Writes the field bytes of record n and nothing else: its own deletion flag
 // and the next record's stay as they are. Only when the last record's end
 // mark is missing is it put back.
-void TBase::Overwrite(std::int32_t n, const TBaseRec& rec) {
-    const std::int64_t size = file_.Size();
-    if (size < RecordOffset(n + 1))  // the header counts a record the file does not hold
-        throw ERecordRange("Запись: запись номер " + std::to_string(n) + " не помещается в файле \"" + fileName_ +
-                           "\"; таблица не изменена");
+void TBase::Overwrite(std::int32_t n, const TBaseRec& rec, const TBaseRec* found, const char* operation) {
+    Change change(*this, operation);
+    if (n > change.Records())
+        throw ERecordRange(std::string(operation) + ": записи номер " + std::to_string(n) + " нет в файле \"" +
+                           fileName_ + "\" (записей: " + std::to_string(change.Records()) + "); таблица не изменена");
+    if (found) RequireUnchanged(n, *found, operation, "изменения не записаны");
     const std::string fields = BuildFields(rec);
-    file_.Seek(ImageOffset(n));
-    file_.Write(fields.data(), fields.size());
-    if (n == recCount_ && size == RecordOffset(n + 1)) {
-        file_.Seek(RecordOffset(n + 1));
-        file_.Write(&kEndMark, 1);
-    }
+    change.Write(ImageOffset(n), fields.data(), fields.size());
+    if (n == change.Records() && change.SizeBefore() == RecordOffset(n + 1))
+        change.Write(RecordOffset(n + 1), &kEndMark, 1);
+    change.Done();
     curRec_ = n + 1;
     file_.Seek(ImageOffset(curRec_));
 }
 
-// The new record's flag goes where the end mark stood, its fields after it,
-// the end mark after them; one write, then the new count.
+// The new record goes right after the last one the file holds: first its
+// fields with the end mark after them, beyond the table, then its flag over
+// the old end mark, then the new count. Until the flag is written the table
+// reads as it did, so a first write that fails or is cut short (a full disk)
+// or a process killed there leaves every byte of the table as it was.
 void TBase::Append(const TBaseRec& rec) {
-    RequireRoomToAppend(recCount_, fileName_);
-    const std::int32_t n = recCount_ + 1;
-    std::string bytes;
-    bytes.reserve(recLen_ + 1u);
-    bytes += kBlank;
-    bytes += BuildFields(rec);
-    bytes += kEndMark;
-    file_.Seek(RecordOffset(n));
-    file_.Write(bytes.data(), bytes.size());
+    Change change(*this, "Добавление записи");
+    RequireRoomToAppend(change.Records(), fileName_);
+    const std::int32_t n = change.Records() + 1;
+    std::string image = BuildFields(rec);
+    image += kEndMark;
+    change.Write(ImageOffset(n), image.data(), image.size());
+    change.Write(RecordOffset(n), &kBlank, 1);
+    change.WriteCount(n);
+    change.Done();
     recCount_ = n;
-    WriteCount();
     file_.Seek(file_.Size());
     curRec_ = recCount_ + 1;
 }
 
-void TBase::WriteCount() {
-    const auto count = static_cast<std::uint32_t>(recCount_);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                    static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
-    file_.Seek(4);
-    file_.Write(bytes, sizeof bytes);
-}
-
 void TBase::UpdateRec(const TBaseRec& rec) {
     RequireOpenFile();
-    RequireRecord(rec.RecNo, "Изменение записи");
+    if (rec.RecNo < 1) RequireRecord(rec.RecNo, "Изменение записи");
     SeekRec(rec.RecNo);
-    WriteRec(rec);
+    Overwrite(rec.RecNo, rec, nullptr, "Изменение записи");
+}
+
+void TBase::UpdateRec(const TBaseRec& rec, const TBaseRec& found) {
+    RequireOpenFile();
+    if (found.RecNo < 1) RequireRecord(found.RecNo, "Изменение записи");
+    SeekRec(found.RecNo);
+    Overwrite(found.RecNo, rec, &found, "Изменение записи");
 }
 
 void TBase::AppendRec(const TBaseRec& rec) {
+    ForgetReadAhead();
     RequireOpenFile();
-    RequireRoomToAppend(recCount_, fileName_);
-    SeekRec(recCount_ + 1);
-    WriteRec(rec);
+    Append(rec);
 }
 
-// The last record moves into the place of record n, its own deletion flag
-// with it, and the file is cut by one record behind the new end mark.
 std::int32_t TBase::DeleteRec(std::int32_t n) {
     ForgetReadAhead();
     RequireOpenFile();
-    RequireRecord(n, "Удаление записи");
-    const std::int32_t last = recCount_;
+    if (n < 1) RequireRecord(n, "Удаление записи");
+    return Delete(n, nullptr);
+}
+
+std::int32_t TBase::DeleteRec(const TBaseRec& found) {
+    ForgetReadAhead();
+    RequireOpenFile();
+    if (found.RecNo < 1) RequireRecord(found.RecNo, "Удаление записи");
+    return Delete(found.RecNo, &found);
+}
+
+// The last record moves into the place of record n, its own deletion flag
+// with it; then the count, the end mark after the new last record, and the
+// cut. A process killed between the steps leaves at worst the moved record
+// twice, never one record fewer.
+std::int32_t TBase::Delete(std::int32_t n, const TBaseRec* found) {
+    Change change(*this, "Удаление записи");
+    const std::int32_t last = change.Records();
+    if (n > last)
+        throw ERecordRange("Удаление записи: записи номер " + std::to_string(n) + " нет в таблице \"" + fileName_ +
+                           "\" (записей: " + std::to_string(last) + "); таблица не изменена");
+    if (found) RequireUnchanged(n, *found, "Удаление записи", "запись не удалена");
     if (n < last) {
         std::string moved(recLen_, kBlank);
         file_.Seek(RecordOffset(last));
-        const std::size_t got = file_.Read(moved.data(), moved.size());
-        if (got < moved.size())
+        if (file_.Read(moved.data(), moved.size()) < moved.size())  // another program cut the file meanwhile
             throw ERecordRange("Удаление записи: последняя запись (номер " + std::to_string(last) +
                                ") не помещается в файле \"" + fileName_ + "\"; таблица не изменена");
-        file_.Seek(RecordOffset(n));
-        file_.Write(moved.data(), moved.size());
+        change.Write(RecordOffset(n), moved.data(), moved.size());
     }
+    change.WriteCount(last - 1);
+    change.Write(RecordOffset(last), &kEndMark, 1);
+    change.Truncate(RecordOffset(last) + 1);
+    change.Done();
     recCount_ = last - 1;
-    WriteCount();
-    file_.Seek(RecordOffset(last));
-    file_.Write(&kEndMark, 1);
-    file_.Truncate();
     curRec_ = recCount_ + 1;
     file_.Seek(file_.Size());
     return recCount_;
@@ -343,6 +389,7 @@ std::int32_t TBase::DeleteRec(std::int32_t n) {
 std::int32_t TBase::LoadOne(std::int32_t n) {
     RequireOpenFile();
     RequireRecord(n, "Загрузка записи");
+    RequireSameFile("Загрузка записи", "запись не загружена");
     ClearFoundList();
     foundMade_ = true;
     foundShape_ = shape_;

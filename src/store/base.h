@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +49,31 @@ public:
     explicit ERecordRange(const std::string& message) : std::out_of_range(message) {}
 };
 
+// A change through an entry found earlier, refused because the record no
+// longer holds the entry's values: another program has changed it, or moved
+// another record into its place, since. Nothing is written; the caller can
+// search again and show the record as it is now.
+class EStaleRecord : public std::runtime_error {
+public:
+    explicit EStaleRecord(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The open file is no longer the file under the table's name: it was
+// deleted, or another file was renamed over it or put in its place. The
+// change or search is refused and nothing is written; the caller can close
+// the store and open (register) the table under its name again.
+class ETableReplaced : public std::runtime_error {
+public:
+    explicit ETableReplaced(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Every change of a table holds this lock for its whole duration: the byte
+// at which Clipper, and Harbour's default DBFNTX scheme after it, lock a
+// table's header to append, far past the records of any phone book, so that
+// on Windows, where a lock keeps other handles from reading its range, it
+// never covers data.
+constexpr std::int64_t kHeaderLockOffset = 1'000'000'000;
+
 // Status codes of Open and Close.
 enum : std::uint8_t {
     stDone = 0,
@@ -77,20 +103,43 @@ public:
 
     void SetFileName(const std::string& name);  // ignored while open
     std::uint8_t Open();
+    // Gives the file up even when closing it fails (status 3: changes made
+    // before may not have reached the file): the store is closed either way.
     std::uint8_t Close();
 
     void SeekRec(std::int32_t n);
     void ReadNext(TBaseRec& rec);
     void ReadRec(std::int32_t n, TBaseRec& rec);
+    // From the current record to the end, as ReadNext would go, the bytes of
+    // one field of each record, given to `visit` (valid only for the call).
+    using FieldVisitor = std::function<void(std::string_view)>;
+    void ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit);
+    // Every change holds the header lock while it is made, takes the count
+    // from the header as it is then (bounded by the records the file holds;
+    // FRecCount follows), and raises ETableReplaced when the file under the
+    // table's name is no longer the open one. A change that fails part-way
+    // puts back what it had written, as far as the file lets it.
     std::int32_t WriteRec(const TBaseRec& rec);
     void UpdateRec(const TBaseRec& rec);
     void AppendRec(const TBaseRec& rec);
     std::int32_t DeleteRec(std::int32_t n);
+    // The same through an entry found earlier (a found entry, or one
+    // LoadOne or ReadRec gave): made only while record found.RecNo still
+    // holds the entry's five values, else EStaleRecord and nothing written.
+    // UpdateRec writes rec's values over record found.RecNo.
+    void UpdateRec(const TBaseRec& rec, const TBaseRec& found);
+    std::int32_t DeleteRec(const TBaseRec& found);
     std::int32_t LoadOne(std::int32_t n);
 
     std::int32_t Find(const TBaseRec& rec);
     std::int32_t FindExt(const TBaseRec& rec);
     void GetFound(std::int32_t i, TBaseRec& rec) const;
+    // Found entry i's five fields where the list keeps them, by TFieldIndex,
+    // without copying (empty views outside 1..FoundCount); valid until the
+    // list changes. PrefetchFound asks for an entry's bytes ahead of use:
+    // a sorted list is read in no order the memory can guess.
+    void GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fields) const;
+    void PrefetchFound(std::int32_t i) const;
     void SortFound(std::uint8_t kind);
     std::int32_t FoundCount() const { return static_cast<std::int32_t>(foundRecNo_.size()); }
 
@@ -117,6 +166,7 @@ private:
         void ToRec(const char* fields, TBaseRec& rec) const;
     };
     struct Criteria;
+    class Change;
 
     std::uint8_t ReadHeader();
     std::int64_t RecordOffset(std::int32_t n) const;  // where record n's deletion flag stands
@@ -124,18 +174,27 @@ private:
     std::int32_t RecordsHeldBy(std::int64_t fileSize) const;
     void RequireOpenFile();
     void RequireRecord(std::int32_t n, const char* operation) const;
+    void RequireSameFile(const char* operation, const char* outcome);
 
     std::string BuildFields(const TBaseRec& rec) const;  // the L - 1 field bytes of an image
-    void Overwrite(std::int32_t n, const TBaseRec& rec);
+    void Overwrite(std::int32_t n, const TBaseRec& rec, const TBaseRec* found, const char* operation);
     void Append(const TBaseRec& rec);
-    void WriteCount();
+    std::int32_t Delete(std::int32_t n, const TBaseRec* found);
+    void RequireUnchanged(std::int32_t n, const TBaseRec& found, const char* operation, const char* outcome);
     void ForgetReadAhead();
+
+    // Reads without a lock, so that no record image in the bytes is half as
+    // it was and half as a change left it (base_steady.cpp).
+    std::size_t ReadSteady(std::int64_t offset, char* into, std::size_t n);
+    std::size_t ReadAgreeing(std::int64_t offset, char* into, std::size_t n);
+    void WaitForChanges();
 
     Criteria MakeCriteria(const TBaseRec& rec, bool telPattern) const;
     std::int32_t Scan(const Criteria& criteria);
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;
+    std::size_t FoundIndex(std::int32_t i) const;  // where entry i (1..FoundCount) stands
 
     std::int32_t CompareTel(const char* a, const char* b) const;
     std::int32_t CompareFIO(const char* a, const char* b) const;
@@ -160,6 +219,7 @@ private:
     std::int64_t aheadStart_ = 0;
     std::size_t aheadUsed_ = 0;
     std::size_t aheadRun_ = 0;
+    std::vector<char> again_;  // a second read of the same bytes, when a change may have met the first
 
     // The found list: the field bytes of each entry, one after the other,
     // with their record numbers, laid out as the table was when it was

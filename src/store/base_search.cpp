@@ -66,7 +66,9 @@ std::int32_t TBase::Find(const TBaseRec& rec) { return Scan(MakeCriteria(rec, fa
 std::int32_t TBase::FindExt(const TBaseRec& rec) { return Scan(MakeCriteria(rec, true)); }
 
 // Reads every record whose field bytes are all in the file, whatever the
-// header's count says, and leaves the file at its end.
+// header's count says, and leaves the file at its end. It takes no lock:
+// each block is read so that no image in it is torn by a change made
+// meanwhile (base_steady.cpp).
 //
 // The file is read in blocks straight into the found list's free room, and
 // each matching image is moved down to the end of the entries: a search
@@ -78,6 +80,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     ClearFoundList();
     foundMade_ = true;
     SeekRec(1);  // a closed store fails here, with the list already empty
+    RequireSameFile("Поиск", "поиск не выполнен");
     foundShape_ = shape_;
 
     const std::int64_t size = file_.Size();
@@ -96,7 +99,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
             char* const block = foundFields_.Data() + foundFields_.Size();
             // The last record of a file without an end mark lacks the byte
             // after its fields, so a block may come one byte short.
-            const std::size_t got = file_.Read(block, wanted * recLen);
+            const std::size_t got = ReadSteady(file_.Position(), block, wanted * recLen);
             const std::size_t complete = std::min(wanted, (got + 1) / recLen);
             char* entry = block;  // where the next match goes; never past its image
             for (std::size_t k = 0; k < complete; ++k) {

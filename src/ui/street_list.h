@@ -8,7 +8,8 @@
 #include <QString>
 
 #include <string>
-#include <unordered_set>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -22,7 +23,7 @@ public:
     TStreetList();
 
     // Adds a street value given in code page 866, as it stands in the table.
-    void AddDos(const std::string& dosValue);
+    void AddDos(std::string_view dosValue);
     // Removes the first entry when it holds nothing but blanks and control
     // characters.
     void DropBlankFirst();
@@ -34,8 +35,23 @@ private:
 
     QCollator collator_;
     // Every value met, byte for byte: most records repeat a street already
-    // met, and this keeps them away from the collator.
-    std::unordered_set<std::string> seen_;
+    // met, and this keeps them away from the collator. Open addressing in a
+    // table of a power of two, at most half full: one probe for nearly
+    // every record of a table.
+    class TSeenValues {
+    public:
+        // True when the value was met before; remembers it otherwise.
+        bool Met(std::string_view value);
+
+    private:
+        static std::uint64_t Hash(std::string_view s);
+        void Grow();
+
+        std::vector<std::uint64_t> hashes_;
+        std::vector<std::int32_t> slots_;  // index into values_, or -1
+        std::vector<std::string> values_;
+    };
+    TSeenValues seen_;
     std::vector<std::string> entries_;  // code page 1251
     std::vector<QString> keys_;         // the same, for the collator
 };

@@ -242,9 +242,11 @@ private:
     void LeaveContextMenusToWindow();
     void NameControlsForScreenReaders();
     void FitWindowToClient();
+    int MenuBarHeight() const;
     void KeepBevel2AlongTop();
 
     // Start-up (telspr_startup.cpp).
+    void ReportRegistryRecovery();
     void TakeOverOlderKey();
     void PrepareGrid();
     void FillClockFace();

@@ -4,7 +4,7 @@
 
 #include "ui/art/clock_glyphs.h"
 #include "ui/art/sort_images.h"
-#include "ui/table_folder.h"
+#include "ui/table_place.h"
 #include "ui/telspr.h"
 
 namespace ui {
@@ -12,7 +12,7 @@ namespace ui {
 void TForm1::CreateComponents() {
     odBase.Filter = QStringLiteral("Телефонная база данных|*.dbf");
     odBase.DefaultExt = QStringLiteral("*.dbf");
-    odBase.InitialDir = FirstTableFolder();
+    odBase.InitialDir = FirstTablePlace();
 
     // Created stopped; the clock face's part decides when it runs.
     Timer1 = new QTimer(this);

@@ -14,13 +14,25 @@ using namespace widgets;
 
 void TForm1::ShowFound() {
     FitColumns();
-    TBaseRec rec;
+    // The rows are written anew into the room the last list took; at most
+    // every field's bytes and their lengths are needed.
+    std::size_t rowBytes = 0;
+    for (const auto& field : TelBase->FieldLayout()) rowBytes += field.Len + 6u;
+    DBTable->ClearDataRows(static_cast<std::size_t>(FoundCount) * rowBytes);
+    // Each field is converted in a buffer of its own, reused from one entry
+    // to the next, so that a long list allocates nothing per cell.
+    constexpr std::int32_t kAhead = 8;
+    std::array<std::string_view, 5> fields;
+    std::array<std::string, 5> win;
     for (std::int32_t i = 1; i <= FoundCount; ++i) {
-        TelBase->GetFound(i, rec);
-        // The entry's own buffers are reused from one entry to the next, so
-        // that a long list allocates nothing per cell.
-        for (std::string* field : {&rec.Tel, &rec.FIO, &rec.Ul, &rec.Dom, &rec.Kv}) text::DosToWinInPlace(*field);
-        DBTable->SetRowCells1251(i, {rec.Tel, rec.FIO, rec.Ul, rec.Dom, rec.Kv});
+        TelBase->PrefetchFound(i + kAhead);
+        TelBase->GetFoundFields(i, fields);
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            win[f].assign(fields[f]);
+            text::DosToWinInPlace(win[f]);
+        }
+        using store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv;
+        DBTable->SetRowCells1251(i, {win[fiTel], win[fiFIO], win[fiUl], win[fiDom], win[fiKv]});
     }
     DBTable->Repaint();
     if (mmEdit_edit->Visible()) SetEditAndDeleteEnabled(true);

@@ -59,8 +59,12 @@ void TForm1::CreateWindowFrame() {
 
 // The window cannot be resized: its size is the menu bar over the client area.
 void TForm1::FitWindowToClient() {
-    setFixedSize(client_->width(), menuBar()->sizeHint().height() + client_->height());
+    setFixedSize(client_->width(), MenuBarHeight() + client_->height());
 }
+
+// The height the window's layout gives the menu bar: its height for the
+// window's width, which can be a pixel more than its size hint.
+int TForm1::MenuBarHeight() const { return menuBar()->heightForWidth(client_->width()); }
 
 void TForm1::KeepBevel2AlongTop() { Bevel2->setGeometry(0, 0, client_->width(), Bevel2->height()); }
 

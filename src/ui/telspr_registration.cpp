@@ -95,24 +95,19 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
     return true;
 }
 
-// Reads every record once, behind the progress window, which goes away
-// (and the cursor comes back) also when the reading fails.
+// Reads every record once, as far as the file holds them, behind the
+// progress window, which goes away (and the cursor comes back) also when the
+// reading fails.
 void TForm1::ReadStreets(TStreetList& streets) {
     THourGlass hourGlass;
     auto progress = std::make_unique<dialogs::TForm3>(this);
     progress->ShowAndPaint();
     progress->pb->SetMaxValue(BaseInfo.RecCount());
-    TBaseRec rec;
     int counter = 0;
-    while (TelBase->FCurRec() <= TelBase->FRecCount()) {
-        const std::int32_t before = TelBase->FCurRec();
-        TelBase->ReadNext(rec);
-        // A file shorter than its header says: the read that meets its end
-        // lowers the count and reads nothing.
-        if (TelBase->FCurRec() == before) break;
-        streets.AddDos(rec.Ul);
+    TelBase->ReadFieldToEnd(store::fiUl, [&](std::string_view street) {
+        streets.AddDos(street);
         if (++counter % kProgressStep == 0) progress->pb->SetProgress(counter);
-    }
+    });
 }
 
 void TForm1::WriteRegistration(const TStreetList& streets) {

@@ -20,7 +20,8 @@ using namespace widgets;
 void TForm1::FormCreate(QObject*) {
     TelBase = new TBase();
     Reg = new platform::Registry();
-    BaseInfo.SetBaseFileName("");
+    ReportRegistryRecovery();
+    BaseInfo = TBaseInfo{};  // every start begins from an empty block, the path empty
     TakeOverOlderKey();
     Reg->OpenKey(kRegistrationKey, true);
     ClearFound();
@@ -45,6 +46,13 @@ void TForm1::FormCreate(QObject*) {
     SetUpSortBox();
     if (Reg->ValueExists(kValueOption)) RestoreSettings();
     Reg->CloseKey();
+}
+
+// A settings file that could not be read whole was set aside when it was
+// first read; the user hears of it once, before anything else.
+void TForm1::ReportRegistryRecovery() {
+    Reg->KeyExists(kRegistrationKey);
+    if (const auto recovery = Reg->TakeRecovery()) ShowMessage(QString::fromStdString(recovery->Message()));
 }
 
 // The key of the earlier versions names the table they used; it is read
@@ -93,7 +101,7 @@ void TForm1::ScaleWindow() {
     const QSize frame = frameGeometry().size() - size();
     const int outerHeight = ScaledSize(Scale, frameGeometry().height());
     const int outerWidth = ScaledSize(Scale, frameGeometry().width());
-    const int menuHeight = menuBar()->sizeHint().height();
+    const int menuHeight = MenuBarHeight();
     client_->resize(outerWidth - frame.width(), outerHeight - frame.height() - menuHeight);
     FitWindowToClient();
 

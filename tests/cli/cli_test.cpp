@@ -75,6 +75,33 @@ TEST_F(CliTest, WritesGoThroughTheStore) {
     EXPECT_EQ(static_cast<unsigned char>(Bytes()[table_.HeaderLen() + table_.RecLen()]), '*');
 }
 
+// --expect: the change is made only while the record holds the values a
+// script read before; as get printed them (filling blanks kept) or trimmed.
+TEST_F(CliTest, ExpectedValuesGuardUpdateAndDelete) {
+    const std::vector<std::string> asPrinted = {"12999 ", "Пешков      ", "Ленина  ", "9  ", "15 "};
+    const std::vector<std::string> trimmed = {"12999", "Пешков", "Ленина", "9", "15"};
+    const auto with = [](std::vector<std::string> args, const std::vector<std::string>& expected) {
+        args.push_back("--expect");
+        args.insert(args.end(), expected.begin(), expected.end());
+        return args;
+    };
+    auto r = RunCli(with({"update", path_, "3", "1", "Другой", "Мира", "2", "3"}, {"12999", "Пешков", "Ленина", "9", "16"}));
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find(path_), std::string::npos) << r.err;
+    EXPECT_EQ(Bytes(), table_.Bytes());
+    r = RunCli(with({"delete", path_, "1"}, asPrinted));  // the values of record 3, not 1
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_EQ(Bytes(), table_.Bytes());
+    r = RunCli(with({"update", path_, "3", "1", "Другой", "Мира", "2", "3"}, asPrinted));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RunCli({"get", path_, "3"}).out, "3\t1     \tДругой      \tМира    \t2  \t3  \n");
+    r = RunCli(with({"delete", path_, "3"}, trimmed));  // the old values: the record changed
+    EXPECT_EQ(r.status, 5) << r.err;
+    r = RunCli(with({"delete", path_, "3"}, {"1", "Другой", "Мира", "2", "3"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
+}
+
 TEST_F(CliTest, InfoShowsHeaderFieldsAndTheEndMark) {
     const auto r = RunCli({"info", path_});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -99,6 +126,10 @@ TEST_F(CliTest, RefusedCommandsExitWithTheirStatusAndWriteNothing) {
         {"unknown sort", {"find", "T", "--sort", "dom"}, 2},
         {"too few values", {"append", "T", "1", "2"}, 2},
         {"too many values", {"delete", "T", "1", "2"}, 2},
+        {"too few expected values", {"delete", "T", "1", "--expect", "1", "2", "3", "4"}, 2},
+        {"too many expected values", {"update", "T", "1", "1", "2", "3", "4", "5", "--expect", "1", "2", "3", "4", "5", "6"}, 2},
+        {"unknown option after the values", {"update", "T", "1", "1", "2", "3", "4", "5", "--force"}, 2},
+        {"expected text outside code page 1251", {"delete", "T", "1", "--expect", "Ł", "", "", "", ""}, 2},
         {"record number not a number", {"delete", "T", "один"}, 2},
         {"text outside code page 1251", {"append", "T", "1", "Łukasz", "", "", ""}, 2},
         {"emoji in a criterion", {"find", "T", "--fio", "☎"}, 2},

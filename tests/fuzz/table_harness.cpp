@@ -147,8 +147,9 @@ void CheckReadBack(TBase& base, std::int32_t n, const TBaseRec& written) {
           "a written record reads back as written");
 }
 
-// Each change may be refused (a record number the header does not cover,
-// a record that is not in the file); a refusal is no fault.
+// Each change may be refused (a record number beyond the records the file
+// holds, a record that is not in the file); a refusal is no fault. The
+// table has the records the header counts, as far as the file holds them.
 template <typename Step>
 void Attempt(Step step) {
     try {
@@ -156,6 +157,8 @@ void Attempt(Step step) {
     } catch (const std::exception&) {
     }
 }
+
+std::int32_t RecordsOfTable(TBase& base) { return std::min(base.FRecCount(), base.WholeRecordsInFile()); }
 
 void Changes(TBase& base) {
     Attempt([&] {
@@ -165,16 +168,20 @@ void Changes(TBase& base) {
         CheckReadBack(base, 1, rec);
     });
     Attempt([&] {
-        const std::int32_t before = base.FRecCount();
+        const std::int32_t before = RecordsOfTable(base);
+        const std::int64_t sizeBefore = base.FileSize();
         const TBaseRec rec = Sample(0);
         base.AppendRec(rec);
-        Check(base.FRecCount() == before + 1, "an append raises the count by one");
+        Check(base.FRecCount() == before + 1, "an append goes right after the last record the table has");
+        const std::int64_t end = base.FHeaderLen() + std::int64_t{before + 1} * base.FRecLen() + 1;
+        Check(base.FileSize() == std::max(sizeBefore, end), "an append writes nothing past its record's end mark");
         CheckReadBack(base, base.FRecCount(), rec);
     });
     Attempt([&] {
-        const std::int32_t before = base.FRecCount();
+        const std::int32_t before = RecordsOfTable(base);
         if (before < 1) return;
-        Check(base.DeleteRec(1) == before - 1, "a delete lowers the count by one");
+        Check(base.DeleteRec(1) == before - 1, "a delete lowers the count of the table's records by one");
+        Check(base.WholeRecordsInFile() == before - 1, "a delete cuts the file after the new last record");
     });
 }
 

@@ -2,10 +2,14 @@
 // reported, and that a second handle on the same file sees every write.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/file.h"
+#include "platform/file_faults.h"
 #include "platform/io_error.h"
 #include "platform/page_buffer.h"
 #include "testkit/temp_dir.h"
@@ -112,6 +116,174 @@ TEST_F(FileTest, FailuresRaiseIoErrorWithTheSystemCodeAndTheFileName) {
 #endif
         EXPECT_NE(std::string(e.what()).find(path_), std::string::npos) << e.what();
     }
+}
+
+constexpr std::int64_t kFarOffset = 1'000'000'000;
+
+// Two handles, as two processes would have them: the lock of one keeps the
+// other waiting until it goes, and a lock far past the data keeps nobody
+// from reading (Windows locks are mandatory for the bytes they cover).
+TEST_F(FileTest, LocksKeepOtherHandlesWaitingAndNotFromReading) {
+    File a, b;
+    ASSERT_EQ(a.Open(path_), 0);
+    ASSERT_EQ(b.Open(path_), 0);
+    EXPECT_FALSE(b.LockedElsewhere(kFarOffset, 1));
+    a.Lock(kFarOffset, 1);
+    EXPECT_TRUE(b.LockedElsewhere(kFarOffset, 1));
+    EXPECT_FALSE(b.LockedElsewhere(kFarOffset + 1, 1));  // only the range locked
+    char buf[4];
+    b.Seek(0);
+    EXPECT_EQ(b.Read(buf, 4), 4u);
+    std::atomic<bool> held{false};
+    std::thread waiter([&] {
+        b.Lock(kFarOffset, 1);
+        held = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(held);
+    a.Unlock(kFarOffset, 1);
+    waiter.join();
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(a.LockedElsewhere(kFarOffset, 1));
+    b.Unlock(kFarOffset, 1);
+    EXPECT_FALSE(a.LockedElsewhere(kFarOffset, 1));
+}
+
+TEST_F(FileTest, ClosingGivesTheLocksUp) {
+    File a, b;
+    ASSERT_EQ(a.Open(path_), 0);
+    ASSERT_EQ(b.Open(path_), 0);
+    a.Lock(kFarOffset, 1);
+    EXPECT_EQ(a.Close(), 0);
+    EXPECT_FALSE(b.LockedElsewhere(kFarOffset, 1));
+}
+
+// Windows (and Wine) refuse to delete an open file or rename another over
+// it; a folder with the file in it can be renamed under Wine, as on a share.
+TEST_F(FileTest, StillNamedUntilTheNameLeadsElsewhere) {
+    namespace fs = std::filesystem;
+    const std::string folder = dir_.File("tables");
+    fs::create_directory(folder);
+    const std::string table = folder + "/phones.dbf";
+    testkit::WriteFileBytes(table, "old");
+    File f;
+    ASSERT_EQ(f.Open(table), 0);
+    EXPECT_TRUE(f.StillNamed());
+    std::error_code moved;
+    fs::rename(folder, dir_.File("moved"), moved);
+    if (moved) GTEST_SKIP() << "the folder of an open file cannot be renamed here: " << moved.message();
+    EXPECT_FALSE(f.StillNamed());  // no file under the name
+    fs::create_directory(folder);
+    testkit::WriteFileBytes(table, "new");
+    EXPECT_FALSE(f.StillNamed());  // another file under the name
+    f.Close();
+    ASSERT_EQ(f.Open(table), 0);
+    EXPECT_TRUE(f.StillNamed());
+}
+
+#ifndef _WIN32
+TEST_F(FileTest, NotStillNamedOnceDeletedOrReplaced) {
+    File f;
+    ASSERT_EQ(f.Open(path_), 0);
+    const std::string other = dir_.File("other.bin");
+    testkit::WriteFileBytes(other, "replacement");
+    std::filesystem::rename(other, path_);
+    EXPECT_FALSE(f.StillNamed());
+    f.Close();
+    ASSERT_EQ(f.Open(path_), 0);
+    std::filesystem::remove(path_);
+    EXPECT_FALSE(f.StillNamed());
+}
+#endif
+
+TEST_F(FileTest, StampMovesWithEveryChangeAndIsRecentAfterOne) {
+    File f;
+    ASSERT_EQ(f.Open(path_), 0);
+    const platform::FileStamp before = f.Stamp();
+    EXPECT_EQ(before.size, 10);
+    EXPECT_EQ(f.Stamp(), before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the coarsest clock tick
+    f.Seek(3);
+    f.Write("x", 1);
+    const platform::FileStamp after = f.Stamp();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.size, 10);
+    EXPECT_TRUE(File::Recent(after));
+    // Far enough back (or ahead) in either unit, nanoseconds or 100 ns.
+    constexpr std::int64_t kFar = 1'000'000'000'000;
+    EXPECT_FALSE(File::Recent({10, after.modified - kFar, after.changed - kFar}));
+    EXPECT_TRUE(File::Recent({10, after.modified - kFar, after.changed}));
+    EXPECT_TRUE(File::Recent({10, after.modified + kFar, after.changed + kFar}));
+}
+
+// The seam's faults: a write that keeps part of its bytes, a cut and a
+// lock that fail, and a close that fails but gives the handle up.
+class FileFaultTest : public FileTest {
+protected:
+    void TearDown() override { platform::SetFileFaultHook({}); }
+    void FailOnce(platform::FileStep step, int code, std::size_t keep = 0) {
+        platform::SetFileFaultHook([=, done = false](platform::FileStep s, std::size_t) mutable {
+            if (s != step || done) return platform::FileFault{};
+            done = true;
+            return platform::FileFault{code, keep};
+        });
+    }
+};
+
+TEST_F(FileFaultTest, FailingStepsRaiseTheirCodeAndLeaveWhatTheSystemWould) {
+    File f;
+    ASSERT_EQ(f.Open(path_), 0);
+    FailOnce(platform::FileStep::Write, ENOSPC, 2);
+    f.Seek(8);
+    try {
+        f.Write("ABCD", 4);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.Code(), ENOSPC);
+    }
+    EXPECT_EQ(f.Position(), 10);
+    FailOnce(platform::FileStep::Truncate, EIO);
+    f.Seek(4);
+    EXPECT_THROW(f.Truncate(), IoError);
+    FailOnce(platform::FileStep::Lock, ENOLCK);
+    EXPECT_THROW(f.Lock(kFarOffset, 1), IoError);
+    EXPECT_FALSE(f.LockedElsewhere(kFarOffset, 1));
+    f.Close();
+    EXPECT_EQ(testkit::ReadFileBytes(path_), "01234567AB");
+}
+
+#ifdef __linux__
+std::size_t OpenDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+#endif
+
+TEST_F(FileFaultTest, AFailingCloseGivesTheHandleUpOnce) {
+#ifdef __linux__
+    const std::size_t before = OpenDescriptors();
+#endif
+    std::size_t closes = 0;
+    platform::SetFileFaultHook([&](platform::FileStep s, std::size_t) {
+        if (s != platform::FileStep::Close) return platform::FileFault{};
+        ++closes;
+        return platform::FileFault{EIO, 0};
+    });
+    {
+        File f;
+        ASSERT_EQ(f.Open(path_), 0);
+        EXPECT_EQ(f.Close(), EIO);
+        EXPECT_FALSE(f.IsOpen());
+        EXPECT_NE(f.Close(), 0);  // nothing left to close
+        EXPECT_THROW(f.Seek(0), IoError);
+        platform::SetFileFaultHook({});
+        ASSERT_EQ(f.Open(path_), 0);  // the same object opens again
+    }
+    EXPECT_EQ(closes, 1u);
+#ifdef __linux__
+    EXPECT_EQ(OpenDescriptors(), before);
+#endif
 }
 
 TEST(PageBuffer, GrowsKeepingItsContentsAndReleases) {

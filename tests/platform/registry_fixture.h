@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "platform/reg_unicode.h"
 #include "platform/registry.h"
 #include "testkit/temp_dir.h"
 
@@ -23,6 +24,30 @@ inline std::string Crlf(const std::string& lf) {
         out += c;
     }
     return out;
+}
+
+// Text as regedit's exports hold it: UTF-16LE after a byte-order mark.
+inline std::string Utf16LeWithBom(const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// The UTF-8 text of such bytes; a failure when they are not that.
+inline std::string FromUtf16LeWithBom(const std::string& bytes) {
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << "no UTF-16LE byte-order mark";
+    EXPECT_EQ(bytes.size() % 2, 0u);
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    std::string text;
+    EXPECT_TRUE(platform::reg::Utf16ToUtf8(units, text));
+    return text;
 }
 
 // Names the cases of a table by their `title`.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/registry.h"
@@ -120,6 +121,23 @@ TEST_F(RegistryTest, SecondAccessorSeesWritesOfFirst) {
     EXPECT_EQ(second.ReadString("Street"), "Мира");
     second.DeleteValue("Street");
     EXPECT_FALSE(first.ValueExists("Street"));
+}
+
+// Windows' own limits, kept with the same message on every system.
+TEST_F(RegistryTest, KeysBeyondWindowsLimitsAreRefusedWithReason) {
+    std::string deep = At("");
+    for (int i = 0; i < 513; ++i) deep += "\\к";
+    const std::string longName = At("\\") + std::string(256, 'k');
+    Registry reg;
+    for (const auto& [path, limit] : {std::pair{deep, "512"}, std::pair{longName, "255"}}) {
+        try {
+            reg.OpenKey(path, true);
+            ADD_FAILURE() << "no error for " << limit;
+        } catch (const RegistryError& e) {
+            EXPECT_NE(std::string(e.what()).find(limit), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_FALSE(reg.KeyExists(At("\\к")));
 }
 
 // ----------------------------------------------------------- deleting keys

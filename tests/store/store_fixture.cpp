@@ -23,6 +23,16 @@ std::string Padded(const std::string& dos, std::size_t len) {
     return s;
 }
 
+testkit::DbfTable FiveRows(bool endMark) {
+    testkit::DbfTable t;
+    t.rows = {Row("101", "Аникин"), Row("102", "Борисов"), Row("103", "Васин"),
+              Row("104", "Гусев", "", "", "", '*'), Row("105", "Дьяков")};
+    t.endMark = endMark;
+    return t;
+}
+
+testkit::DbfRow AsRow(const TBaseRec& rec, char flag) { return {{rec.Tel, rec.FIO, rec.Ul, rec.Dom, rec.Kv}, flag}; }
+
 void StoreTest::OpenTable(const testkit::DbfTable& table) {
     table_ = table;
     table_.WriteTo(path_);

@@ -31,6 +31,13 @@ TBaseRec Rec(const std::string& tel, const std::string& fio = "", const std::str
 // A field value filled with blanks to its length.
 std::string Padded(const std::string& dos, std::size_t len);
 
+// Five records 101 Аникин to 105 Дьяков in the default fields, the fourth
+// flagged deleted; with or without the end mark.
+testkit::DbfTable FiveRows(bool endMark = true);
+
+// The row the table writer lays out for the values of rec.
+testkit::DbfRow AsRow(const TBaseRec& rec, char flag = ' ');
+
 class StoreTest : public ::testing::Test {
 protected:
     // Writes the table and opens a fresh store on it; Open must return 0.

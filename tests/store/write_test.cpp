@@ -5,17 +5,7 @@
 namespace storetest {
 namespace {
 
-using testkit::DbfRow;
 using testkit::DbfTable;
-
-DbfTable FiveRows() {
-    DbfTable t;
-    t.rows = {Row("101", "Аникин"), Row("102", "Борисов"), Row("103", "Васин"),
-              Row("104", "Гусев", "", "", "", '*'), Row("105", "Дьяков")};
-    return t;
-}
-
-DbfRow AsRow(const TBaseRec& r, char flag = ' ') { return {{r.Tel, r.FIO, r.Ul, r.Dom, r.Kv}, flag}; }
 
 TEST_F(StoreTest, OverwriteChangesOnlyTheRecordsFieldBytes) {
     DbfTable t = FiveRows();
@@ -163,16 +153,86 @@ TEST_F(StoreTest, RecordNumbersOutsideTheTableAreRefused) {
     }
 }
 
-// The header counts two records more than the file holds.
-TEST_F(StoreTest, WritesToCountedRecordsTheFileDoesNotHoldAreRefused) {
+// The header counts more records than the file holds (a table cut short, or
+// a count another program left wrong). The table has the records whose
+// field bytes are all in the file: an append goes right after the last of
+// them, a change of a record beyond them is refused with nothing written,
+// and an append or delete writes the count the file then holds.
+TEST_F(StoreTest, ChangesKeepToTheRecordsTheFileHolds) {
+    const TBaseRec added = Rec("200", "Жуков", "Лесная", "3", "4");
+    const struct {
+        const char* what;
+        std::size_t rows;
+        std::int32_t countDelta;
+        bool endMark;
+        void (*change)(TBase&, const TBaseRec&);
+        std::size_t rowsAfter;  // the first rows that stay, then `moved` and `appended`
+        int moved;              // row (from 0) that took the place of row 0, or -1
+        bool appended;
+    } cases[] = {
+        {"count 6 on 5 records, append", 5, 1, true, [](TBase& b, const TBaseRec& r) { b.AppendRec(r); }, 5, -1, true},
+        {"count 50,000,000 on 5 records, append", 5, 50'000'000 - 5, true,
+         [](TBase& b, const TBaseRec& r) { b.AppendRec(r); }, 5, -1, true},
+        {"count 30 on a file cut after 19 records, delete 19", 19, 11, false,
+         [](TBase& b, const TBaseRec&) { EXPECT_EQ(b.DeleteRec(19), 18); }, 18, -1, false},
+        {"count 30 on a file cut after 19 records, delete 1", 19, 11, false,
+         [](TBase& b, const TBaseRec&) { EXPECT_EQ(b.DeleteRec(1), 18); }, 18, 18, false},
+        {"count 7 on 5 records, WriteRec after the last", 5, 2, true,
+         [](TBase& b, const TBaseRec& r) {
+             b.SeekRec(8);
+             b.WriteRec(r);
+         },
+         5, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbfTable t;
+        for (std::size_t i = 0; i < c.rows; ++i) t.rows.push_back(Row(std::to_string(100 + i), "Запись"));
+        t.countDelta = c.countDelta;
+        t.endMark = c.endMark;
+        OpenTable(t);
+        c.change(*base_, added);
+        DbfTable expected = t;
+        expected.countDelta = 0;
+        expected.endMark = true;
+        expected.rows.resize(c.rowsAfter);
+        if (c.moved >= 0) expected.rows[0] = t.rows[static_cast<std::size_t>(c.moved)];
+        if (c.appended) expected.rows.push_back(AsRow(added));
+        EXPECT_EQ(FileBytes(), expected.Bytes());
+        EXPECT_EQ(base_->FRecCount(), static_cast<std::int32_t>(expected.rows.size()));
+    }
+}
+
+TEST_F(StoreTest, ChangesOfCountedRecordsTheFileDoesNotHoldAreRefused) {
     DbfTable t = FiveRows();
-    t.countDelta = 2;
-    OpenTable(t);
-    EXPECT_THROW(base_->DeleteRec(1), store::ERecordRange);
-    EXPECT_THROW(base_->UpdateRec(Rec("1", "x", "", "", "", 6)), store::ERecordRange);
-    EXPECT_THROW(base_->UpdateRec(Rec("1", "x", "", "", "", 7)), store::ERecordRange);
-    EXPECT_EQ(FileBytes(), t.Bytes());
-    EXPECT_EQ(base_->FRecCount(), 7);
+    t.countDelta = 25;  // count 30 on 5 records
+    t.endMark = false;
+    const struct {
+        const char* what;
+        void (*op)(TBase&);
+    } cases[] = {
+        {"update 6", [](TBase& b) { b.UpdateRec(Rec("1", "x", "", "", "", 6)); }},
+        {"update 30", [](TBase& b) { b.UpdateRec(Rec("1", "x", "", "", "", 30)); }},
+        {"delete 6", [](TBase& b) { b.DeleteRec(6); }},
+        {"delete 30", [](TBase& b) { b.DeleteRec(30); }},
+        {"WriteRec at 6", [](TBase& b) {
+             b.SeekRec(6);
+             b.WriteRec(Rec("1", "x"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenTable(t);
+        try {
+            c.op(*base_);
+            ADD_FAILURE() << "not refused";
+        } catch (const store::ERecordRange& e) {
+            EXPECT_NE(std::string(e.what()).find(path_), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("таблица не изменена"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(FileBytes(), t.Bytes());
+        EXPECT_EQ(base_->FRecCount(), 5);  // the count follows the records the table has
+    }
 }
 
 TEST_F(StoreTest, LoadOneMakesTheFoundListHoldExactlyThatRecord) {

@@ -113,14 +113,8 @@ int main(int argc, char** argv) {
 
     // The window listing twelve entries, sorted by surname: the last column
     // gives way to the vertical scroll bar.
-    form.FoundCount = TelBase->Find(TBaseRec{});
-    TelBase->SortFound(store::skFIO);
-    form.cbSort->SetItemIndex(1);
-    form.cbSort->Tag = 1;
-    form.DBTable->SetRowCount(form.FoundCount + 1);
-    form.ShowFound();
-    form.lbFind->SetCaption(QStringLiteral("найдено: %1     ").arg(form.FoundCount));
-    form.DBFIO->setText(QStringLiteral("Пет"));
+    form.mmSort_fio->Action()->trigger();
+    form.btStartClick(form.btStart);  // five empty criteria: every entry
     QApplication::processEvents();
     ok &= Save(form, dir + QStringLiteral("/main_window_found.png"));
 

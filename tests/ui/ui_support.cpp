@@ -85,6 +85,7 @@ void TFormTest::RegisterTable(const testkit::DbfTable& table, const std::string&
     tablePath = folder.Table(name);
     table.WriteTo(tablePath);
     form.reset();
+    std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
     widgets::SetScreenPixelsPerInch(96);
     dialogs.FileAnswers = {QString::fromStdString(tablePath)};
     { ui::TForm1 firstStart; }

@@ -1,5 +1,9 @@
 #include "ui/dialogs/pbar.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+
 #include "ui/widgets/screen.h"
 
 namespace dialogs {
@@ -37,11 +41,19 @@ TForm3::~TForm3() {
     if (Form3 == this) Form3 = nullptr;
 }
 
-// Painted here and now, without a turn of the event loop: a timer due
-// meanwhile must not run in the middle of the reading that follows.
+// A window can be painted only once the window system has shown it, which
+// takes a moment; only the window system's own events are let through
+// meanwhile: no timer, no key or click, reaches the program in the middle of
+// the reading that follows.
 void TForm3::ShowAndPaint() {
     show();
     raise();
+    constexpr int kLongestWaitMs = 250;
+    QElapsedTimer waited;
+    waited.start();
+    const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kLongestWaitMs)
+        QCoreApplication::processEvents(flags, 10);
     repaint();
 }
 

@@ -8,6 +8,8 @@
 #include <QStylePainter>
 
 #include "ui/widgets/application.h"
+#include "ui/widgets/combo_box_accessible.h"
+#include "ui/widgets/grid_accessible.h"
 #include "ui/widgets/text_1251.h"
 #include "ui/widgets/win1251_guard.h"
 
@@ -43,6 +45,7 @@ private:
 TComboBox::TComboBox(QWidget* parent, const QString& name, TComboStyle style)
     : QComboBox(parent), style_(style), measuring_(font()) {
     setObjectName(name);
+    InstallComboBoxAccessibility();
     setItemDelegate(new TItemDelegate(*this));
     // The list keeps the order it was given and never takes in what is typed.
     setInsertPolicy(QComboBox::NoInsert);
@@ -54,6 +57,7 @@ TComboBox::TComboBox(QWidget* parent, const QString& name, TComboStyle style)
     QObject::connect(this, &QComboBox::editTextChanged, this, [this] {
         if (style_ == TComboStyle::csDropDown) Changed();
     });
+    ForgetAccessibleInterface(*this);
 }
 
 void TComboBox::Changed() {
@@ -68,6 +72,7 @@ void TComboBox::SetStyle(TComboStyle style) {
     const bool editable = style == TComboStyle::csDropDown;
     if (editable == isEditable()) return;
     setEditable(editable);
+    ForgetAccessibleInterface(*this);  // an editable box and a pick list read differently
     if (editable) {
         setCompleter(nullptr);  // what is typed stays as typed
         lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);

@@ -7,6 +7,7 @@ namespace widgets {
 
 namespace {
 TCursor current = TCursor::crDefault;
+int showings = 0;
 }
 
 // The cursor is one setting, not a stack: setting the hourglass twice and the
@@ -14,6 +15,7 @@ TCursor current = TCursor::crDefault;
 void SetScreenCursor(TCursor cursor) {
     if (cursor == current) return;
     if (cursor == TCursor::crHourGlass) {
+        ++showings;
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     } else {
         QGuiApplication::restoreOverrideCursor();
@@ -22,5 +24,7 @@ void SetScreenCursor(TCursor cursor) {
 }
 
 TCursor ScreenCursor() { return current; }
+
+int HourGlassShowings() { return showings; }
 
 }  // namespace widgets

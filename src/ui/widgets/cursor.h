@@ -8,6 +8,8 @@ enum class TCursor { crDefault, crHourGlass };
 
 void SetScreenCursor(TCursor cursor);
 TCursor ScreenCursor();
+// How many times the hourglass has been put up since the program started.
+int HourGlassShowings();
 
 // Shows the hourglass and puts the default cursor back on the way out,
 // also when an error leaves the operation early.

@@ -79,12 +79,15 @@ QAccessibleInterface* GridFactory(const QString&, QObject* object) {
     return nullptr;
 }
 
-TGridAccessible* ExistingInterface(TStringGrid& grid) {
-    if (!QAccessible::isActive()) return nullptr;
-    return dynamic_cast<TGridAccessible*>(QAccessible::queryAccessibleInterface(&grid));
-}
+// The grid's interface, when a reader has asked for it; none is made here.
+TGridAccessible* ExistingInterface(TStringGrid& grid) { return grid.Accessible(); }
 
 }  // namespace
+
+void ForgetAccessibleInterface(QObject& object) {
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&object))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
 
 void InstallGridAccessibility() {
     static const bool installed = [] {
@@ -114,9 +117,14 @@ void NotifyGridRowChanged(TStringGrid& grid) {
     }
 }
 
-TGridAccessible::TGridAccessible(TStringGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+TGridAccessible::TGridAccessible(TStringGrid* grid) : QAccessibleWidget(grid, QAccessible::Table), grid_(grid) {
+    grid->SetAccessible(this);
+}
 
-TGridAccessible::~TGridAccessible() { ForgetCells(); }
+TGridAccessible::~TGridAccessible() {
+    ForgetCells();
+    if (grid_ && grid_->Accessible() == this) grid_->SetAccessible(nullptr);
+}
 
 TStringGrid* TGridAccessible::Grid() const { return static_cast<TStringGrid*>(widget()); }
 

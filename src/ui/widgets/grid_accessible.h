@@ -7,6 +7,7 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QPointer>
 
 namespace widgets {
 
@@ -15,6 +16,10 @@ class TStringGrid;
 // Installs the factory that gives every TStringGrid this interface; called
 // once, when the first grid is made.
 void InstallGridAccessibility();
+
+// Drops the interface made for an object so far: one made while the object
+// was still being constructed does not know what the object is.
+void ForgetAccessibleInterface(QObject& object);
 
 // The grid's rows or cells changed: cells made before are dropped.
 void NotifyGridContentsChanged(TStringGrid& grid);
@@ -61,6 +66,7 @@ public:
     void ForgetCells();
 
 private:
+    QPointer<TStringGrid> grid_;
     mutable QHash<qint64, QAccessible::Id> cells_;
 };
 

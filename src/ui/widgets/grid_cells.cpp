@@ -7,9 +7,10 @@ namespace widgets {
 
 namespace {
 
-// Cell lengths are stored in seven-bit groups, low group first, so that the
-// short texts of a phone book cost one byte each.
-void PutLength(std::string& out, std::size_t n) {
+// Numbers are stored in seven-bit groups, low group first. A cell starts
+// with its text's length times two, plus one when a count of trailing
+// blanks follows; a short text costs one byte of length.
+void PutNumber(std::string& out, std::size_t n) {
     while (n >= 0x80) {
         out += static_cast<char>(0x80 | (n & 0x7F));
         n >>= 7;
@@ -17,7 +18,7 @@ void PutLength(std::string& out, std::size_t n) {
     out += static_cast<char>(n);
 }
 
-std::size_t GetLength(const char*& p) {
+std::size_t GetNumber(const char*& p) {
     std::size_t n = 0;
     int shift = 0;
     for (;;) {
@@ -38,10 +39,8 @@ void TGridCells::SetColCount(int colCount) {
     colCount = std::max(colCount, 0);
     if (colCount == colCount_) return;
     std::vector<std::vector<std::string>> rows(rowStart_.size());
-    std::vector<std::string_view> cells(static_cast<std::size_t>(colCount_));
     for (std::size_t r = 0; r < rowStart_.size(); ++r) {
-        ReadRow(static_cast<int>(r), cells);
-        for (const auto cell : cells) rows[r].emplace_back(cell);
+        for (int c = 0; c < colCount_; ++c) rows[r].push_back(Get(c, static_cast<int>(r)));
         rows[r].resize(static_cast<std::size_t>(colCount));
     }
     colCount_ = colCount;
@@ -65,15 +64,47 @@ void TGridCells::SetRowCount(int rowCount) {
     if (dropped_ > bytes_.size() / 2) Compact();
 }
 
-std::string_view TGridCells::Get(int col, int row) const {
+void TGridCells::ClearRowsFrom(int firstRow) {
+    const auto first = static_cast<std::size_t>(std::clamp(firstRow, 0, RowCount()));
+    std::string kept;
+    std::vector<std::uint64_t> keptStart;
+    for (std::size_t r = 0; r < first; ++r) {
+        const auto start = rowStart_[r];
+        if (start == kEmptyRow) {
+            keptStart.push_back(kEmptyRow);
+            continue;
+        }
+        keptStart.push_back(kept.size());
+        kept.append(bytes_.data() + start, RecordLength(start));
+    }
+    bytes_.assign(kept.begin(), kept.end());
+    std::copy(keptStart.begin(), keptStart.end(), rowStart_.begin());
+    std::fill(rowStart_.begin() + static_cast<std::ptrdiff_t>(first), rowStart_.end(), kEmptyRow);
+    dropped_ = 0;
+}
+
+TGridCells::TStoredCell TGridCells::Split(std::string_view value) {
+    std::size_t end = value.size();
+    while (end > 0 && value[end - 1] == ' ') --end;
+    return {value.substr(0, end), value.size() - end};
+}
+
+std::string TGridCells::Get(int col, int row) const {
     if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) return {};
     const auto start = rowStart_[static_cast<std::size_t>(row)];
     if (start == kEmptyRow) return {};
     const char* p = bytes_.data() + start;
     for (int c = 0;; ++c) {
-        const std::size_t len = GetLength(p);
-        if (c == col) return {p, len};
+        const std::size_t head = GetNumber(p);
+        const std::size_t len = head >> 1;
+        const char* text = p;
         p += len;
+        const std::size_t blanks = (head & 1) ? GetNumber(p) : 0;
+        if (c == col) {
+            std::string cell(text, len);
+            cell.append(blanks, ' ');
+            return cell;
+        }
     }
 }
 
@@ -82,7 +113,7 @@ void TGridCells::Set(int col, int row, std::string_view bytes) {
         throw std::out_of_range("Grid index out of range");
     rowScratch_.resize(static_cast<std::size_t>(colCount_));
     ReadRow(row, rowScratch_);
-    rowScratch_[static_cast<std::size_t>(col)] = bytes;
+    rowScratch_[static_cast<std::size_t>(col)] = Split(bytes);
     recordScratch_.clear();
     AppendRecord(rowScratch_, recordScratch_);
     StoreRecord(row, recordScratch_);
@@ -93,7 +124,7 @@ void TGridCells::SetRow(int row, std::initializer_list<std::string_view> values)
         throw std::out_of_range("Grid index out of range");
     rowScratch_.resize(static_cast<std::size_t>(colCount_));
     ReadRow(row, rowScratch_);
-    std::copy(values.begin(), values.end(), rowScratch_.begin());
+    std::transform(values.begin(), values.end(), rowScratch_.begin(), Split);
     recordScratch_.clear();
     AppendRecord(rowScratch_, recordScratch_);
     StoreRecord(row, recordScratch_);
@@ -124,31 +155,37 @@ void TGridCells::StoreRecord(int row, const std::string& record) {
     if (dropped_ > 4096 && dropped_ > bytes_.size() / 2) Compact();
 }
 
-void TGridCells::ReadRow(int row, std::vector<std::string_view>& cells) const {
+void TGridCells::ReadRow(int row, std::vector<TStoredCell>& cells) const {
     const auto start = rowStart_[static_cast<std::size_t>(row)];
     if (start == kEmptyRow) {
-        std::fill(cells.begin(), cells.end(), std::string_view{});
+        std::fill(cells.begin(), cells.end(), TStoredCell{});
         return;
     }
     const char* p = bytes_.data() + start;
     for (auto& cell : cells) {
-        const std::size_t len = GetLength(p);
-        cell = {p, len};
-        p += len;
+        const std::size_t head = GetNumber(p);
+        cell.text = {p, head >> 1};
+        p += head >> 1;
+        cell.blanks = (head & 1) ? GetNumber(p) : 0;
     }
 }
 
 std::size_t TGridCells::RecordLength(std::uint64_t start) const {
     const char* begin = bytes_.data() + start;
     const char* p = begin;
-    for (int c = 0; c < colCount_; ++c) p += GetLength(p);
+    for (int c = 0; c < colCount_; ++c) {
+        const std::size_t head = GetNumber(p);
+        p += head >> 1;
+        if (head & 1) GetNumber(p);
+    }
     return static_cast<std::size_t>(p - begin);
 }
 
-void TGridCells::AppendRecord(const std::vector<std::string_view>& cells, std::string& out) const {
-    for (const auto cell : cells) {
-        PutLength(out, cell.size());
-        out.append(cell);
+void TGridCells::AppendRecord(const std::vector<TStoredCell>& cells, std::string& out) const {
+    for (const auto& cell : cells) {
+        PutNumber(out, cell.text.size() * 2 + (cell.blanks > 0 ? 1 : 0));
+        out.append(cell.text);
+        if (cell.blanks > 0) PutNumber(out, cell.blanks);
     }
 }
 

@@ -1,8 +1,9 @@
 // The texts of a string grid, kept compactly: all cells of all rows as code
 // page 1251 bytes in one block, each row one record (per column a length,
-// then the bytes), found through one offset per row. A list of a million
-// found entries thus costs little more than its text, and nothing becomes a
-// Qt string until a cell is painted.
+// then the bytes), found through one offset per row. A cell's trailing
+// blanks are kept as their count: the fixed-width fields of a phone book
+// are mostly blanks. A list of a million found entries thus costs less than
+// its text, and nothing becomes a Qt string until a cell is painted.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,13 @@ public:
     void SetColCount(int colCount);
     // New rows are empty; rows cut off lose their texts.
     void SetRowCount(int rowCount);
+    // Empties the rows from firstRow on, keeping the block's room for the
+    // texts that come next: a list filled anew takes no more memory.
+    void ClearRowsFrom(int firstRow);
+    // Makes room for this many bytes of texts at once.
+    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
 
-    std::string_view Get(int col, int row) const;
+    std::string Get(int col, int row) const;
     void Set(int col, int row, std::string_view bytes);
     // Sets the first cells of a row at once, one value a column.
     void SetRow(int row, std::initializer_list<std::string_view> values);
@@ -36,10 +42,16 @@ public:
 private:
     static constexpr std::uint64_t kEmptyRow = ~std::uint64_t{0};
 
-    // The cells of a row, into `cells` (as long as the column count).
-    void ReadRow(int row, std::vector<std::string_view>& cells) const;
+    // A cell as stored: its text up to the trailing blanks, and their count.
+    struct TStoredCell {
+        std::string_view text;
+        std::size_t blanks = 0;
+    };
+    static TStoredCell Split(std::string_view value);
+
+    void ReadRow(int row, std::vector<TStoredCell>& cells) const;
     std::size_t RecordLength(std::uint64_t start) const;
-    void AppendRecord(const std::vector<std::string_view>& cells, std::string& out) const;
+    void AppendRecord(const std::vector<TStoredCell>& cells, std::string& out) const;
     void StoreRecord(int row, const std::string& record);
     void Compact();
 
@@ -48,7 +60,7 @@ private:
     std::vector<std::uint64_t> rowStart_;
     std::size_t dropped_ = 0;  // bytes of records no row points to any more
     // Kept from one Set to the next, so that filling a long list allocates nothing per cell.
-    std::vector<std::string_view> rowScratch_;
+    std::vector<TStoredCell> rowScratch_;
     std::string recordScratch_;
 };
 

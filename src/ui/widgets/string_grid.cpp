@@ -34,6 +34,7 @@ TStringGrid::TStringGrid(QWidget* parent, const QString& name, int colCount, int
     SetScrollBars(TScrollStyle::ssBoth);
     UpdateScrollBars();
     InstallGridAccessibility();
+    ForgetAccessibleInterface(*this);
 }
 
 void TStringGrid::SetColCount(int count) {
@@ -94,6 +95,14 @@ void TStringGrid::SetCell1251(int col, int row, std::string_view win1251) {
 
 void TStringGrid::SetRowCells1251(int row, std::initializer_list<std::string_view> win1251) {
     cells_.SetRow(row, win1251);
+    // A list is filled row by row: one update of the viewport serves them all.
+    if (!cellsChanged_) viewport()->update();
+    cellsChanged_ = true;
+}
+
+void TStringGrid::ClearDataRows(std::size_t bytes) {
+    cells_.ClearRowsFrom(FixedRows);
+    cells_.Reserve(bytes);
     cellsChanged_ = true;
     viewport()->update();
 }

@@ -19,6 +19,7 @@
 namespace widgets {
 
 class TPopupMenu;
+class TGridAccessible;
 
 enum TGridDrawState : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 using TGridDrawStates = unsigned;
@@ -44,7 +45,10 @@ public:
     void SetDefaultRowHeight(int height);
 
     QString Cells(int col, int row) const;
-    std::string_view CellBytes(int col, int row) const { return cells_.Get(col, row); }
+    std::string CellBytes(int col, int row) const { return cells_.Get(col, row); }
+    // Empties the data rows, keeping the room their texts took for the
+    // texts that follow; with room for `bytes` more at least.
+    void ClearDataRows(std::size_t bytes);
     void SetCell1251(int col, int row, std::string_view win1251);
     void SetCellText(int col, int row, const QString& text);
     // Sets the cells of a row from column 0 on, one value a column, in one step.
@@ -85,6 +89,10 @@ public:
         TCanvas* outer_;
     };
 
+    // The interface a screen reader has of the grid, once one asked for it.
+    TGridAccessible* Accessible() const { return accessible_; }
+    void SetAccessible(TGridAccessible* iface) { accessible_ = iface; }
+
     int Tag = 0;
     TPopupMenu* PopupMenu = nullptr;
     std::function<void(QObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawStates State)> OnDrawCell;
@@ -118,6 +126,7 @@ private:
     int leftCol_ = 0;
     bool updatingBars_ = false;
     bool cellsChanged_ = false;
+    TGridAccessible* accessible_ = nullptr;
     TCanvas* drawing_ = nullptr;
     TMeasuringCanvas measuring_;
 };

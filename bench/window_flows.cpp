@@ -1,0 +1,122 @@
+// abonix-bench-window: the window's long operations on one table, timed
+// offscreen beside `cat TABLE > /dev/null`: a registration (every record
+// read, the street list built), a selective search from the Search button
+// to the filled grid, a search listing every record sorted by address, and
+// a re-sort of that list from the sort box. Ends with the peak memory.
+//
+//   abonix-bench-window TABLE [--runs N] [--fio PREFIX]
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "timing.h"
+#include "ui/base_info.h"
+#include "ui/program.h"
+#include "ui/telspr.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/user_dialogs.h"
+
+namespace {
+
+// Answers the first start with the table and lets messages pass.
+class TAnswers : public widgets::TUserDialogs {
+public:
+    explicit TAnswers(QString table) : table_(std::move(table)) { widgets::SetUserDialogs(this); }
+    ~TAnswers() override { widgets::SetUserDialogs(nullptr); }
+    void Message(const QString&, const QString& text) override { std::cerr << "message: " << text.toStdString() << "\n"; }
+    std::optional<QString> OpenFile(const widgets::TOpenFileRequest&) override { return table_; }
+
+private:
+    QString table_;
+};
+
+struct Line {
+    explicit Line(std::string w) : what(std::move(w)) {}
+    std::string what;
+    bench::Times times;
+    std::int64_t count = 0;
+};
+
+void Print(const std::vector<Line>& lines, const bench::Times& cat) {
+    std::printf("%-44s %10s %10s %10s %8s %10s\n", "case", "median ms", "min ms", "max ms", "× cat", "count");
+    std::printf("%-44s %10.1f %10.1f %10.1f %8s %10s\n", "cat TABLE > /dev/null", cat.Median() * 1e3, cat.Min() * 1e3,
+                cat.Max() * 1e3, "1.00", "");
+    for (const auto& l : lines)
+        std::printf("%-44s %10.1f %10.1f %10.1f %8.2f %10lld\n", l.what.c_str(), l.times.Median() * 1e3,
+                    l.times.Min() * 1e3, l.times.Max() * 1e3, l.times.Median() / cat.Median(),
+                    static_cast<long long>(l.count));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::string table;
+    int runs = 5;
+    QString fio = QStringLiteral("Пет");
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
+        else if (a == "--fio" && i + 1 < argc) fio = QString::fromUtf8(argv[++i]);
+        else if (table.empty() && !a.empty() && a[0] != '-') table = a;
+        else {
+            std::cerr << "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX]\n";
+            return 2;
+        }
+    }
+    if (table.empty() || runs < 1) {
+        std::cerr << "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX]\n";
+        return 2;
+    }
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    ui::PrepareApplication();
+    widgets::TApplication app(argc, argv);
+    ui::SetUpApplication();
+    TAnswers answers(QString::fromStdString(table));
+    ui::TForm1 form;  // the first start registers the table once, untimed
+    form.show();
+
+    std::vector<Line> lines{Line("registration (SelectBase)"), Line("search " + fio.toStdString() + "… to the filled grid"),
+                            Line("search all, by address, to the filled grid"),
+                            Line("re-sort all from the sort box (by phone)")};
+    bench::Times cat;
+    bench::TimeCat(table);
+    for (int run = 0; run < runs; ++run) {
+        cat.seconds.push_back(bench::TimeCat(table));
+        lines[0].times.seconds.push_back(bench::TimeOnce([&] { form.SelectBase(false, false); }));
+        lines[0].count = ui::BaseInfo.StreetCount();
+
+        form.btEraseClick(nullptr);
+        form.cbSort->SetItemIndex(3);
+        form.cbSort->Tag = 3;
+        form.DBFIO->setText(fio);
+        lines[1].times.seconds.push_back(bench::TimeOnce([&] { form.btStartClick(form.btStart); }));
+        lines[1].count = form.FoundCount;
+
+        form.btEraseClick(nullptr);
+        form.cbSort->SetItemIndex(2);
+        form.cbSort->Tag = 2;
+        lines[2].times.seconds.push_back(bench::TimeOnce([&] { form.btStartClick(form.btStart); }));
+        lines[2].count = form.FoundCount;
+
+        form.cbSort->SetItemIndex(0);
+        lines[3].times.seconds.push_back(bench::TimeOnce([&] { form.cbSortChange(form.cbSort); }));
+        lines[3].count = form.FoundCount;
+    }
+    const double tableMiB = static_cast<double>(std::filesystem::file_size(table)) / (1024.0 * 1024.0);
+    std::printf("table %s: %.1f MiB, %d runs, interleaved\n", table.c_str(), tableMiB, runs);
+    Print(lines, cat);
+    std::printf("peak memory %.0f MiB = %.2f × the table\n", bench::PeakRssMiB(), bench::PeakRssMiB() / tableMiB);
+    return 0;
+} catch (const std::exception& e) {
+    std::cerr << "abonix-bench-window: " << e.what() << "\n";
+    return 1;
+}

@@ -1,0 +1,397 @@
+// Registering the table and checking it at start-up, as a person meets it:
+// first starts with and without the older key, registrations left by other
+// versions or damaged, tables changed by other programs, the street list,
+// and the "&Файл базы" command; each time the registry's bytes are compared
+// with the layout the registration must have.
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "registration_support.h"
+#include "text/cp1251.h"
+#include "text/tel_var.h"
+#include "ui/comma_text.h"
+#include "ui/dialogs/pbar.h"
+#include "ui/street_list.h"
+#include "ui/table_place.h"
+
+namespace uitest {
+namespace {
+
+const QString kWelcome = QStringLiteral("Зеноб благодарит вас за использование программы Abonix");
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The street list of SmallPhoneBook as the registry must hold it.
+std::string SmallBookStreets() {
+    return text::Cp1251ToUtf8(ui::ToCommaText({Street("Ленина"), Street("Мира"), Street("Садовая")}));
+}
+
+class RegistrationTest : public TStartTest {
+protected:
+    // The registration of SmallPhoneBook at `path`, as the registry must hold it.
+    void ExpectSmallBookRegistered(const std::string& path) {
+        EXPECT_EQ(StoredString("Version"), "2.0.0.0");
+        EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(10, testkit::DbfTable::DefaultFields(), path, 3)), "");
+        EXPECT_EQ(StoredString("Street"), SmallBookStreets());
+        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+        ASSERT_EQ(form->DBUl->count(), 3);
+        EXPECT_EQ(form->DBUl->itemText(1), Q("Мира") + QString(26, QLatin1Char(' ')));
+        EXPECT_TRUE(TelBase->FOpen());
+        EXPECT_EQ(TelBase->FFileName(), path);
+    }
+};
+
+TEST_F(RegistrationTest, FirstStartWelcomesAndRegistersTheTable) {
+    struct Case {
+        const char* what;
+        bool olderKey;
+        bool olderFileExists;
+        std::vector<QString> messages;
+        std::size_t dialogs;
+    };
+    const std::string table = WriteTable(SmallPhoneBook());
+    const std::string missing = folder.Table("gone.dbf");
+    const Case cases[] = {
+        {"no older key: the user picks the table", false, false, {kWelcome}, 1},
+        {"older key naming a table: no dialog", true, true, {kWelcome}, 0},
+        {"older key naming no file: the user is asked", true, false, {kWelcome}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
+        if (c.olderKey) StoreString(kOlderKey, "Имя базы данных", c.olderFileExists ? table : missing);
+        dialogs.Messages.clear();
+        dialogs.FileRequests.clear();
+        dialogs.FileAnswers = {Q(table)};
+        Start();
+        EXPECT_EQ(MessageTexts(), c.messages);
+        ASSERT_EQ(dialogs.FileRequests.size(), c.dialogs);
+        if (c.dialogs) {
+            EXPECT_EQ(dialogs.FileRequests[0].Title, QStringLiteral("Выберете используемую базу"));
+        }
+        EXPECT_FALSE(ValueStored(kOlderKey, "Имя базы данных"));
+        ExpectSmallBookRegistered(table);
+
+        // A second start finds the registration and asks nothing.
+        dialogs.Messages.clear();
+        dialogs.FileRequests.clear();
+        Start();
+        EXPECT_TRUE(dialogs.Messages.empty());
+        EXPECT_TRUE(dialogs.FileRequests.empty());
+        ExpectSmallBookRegistered(table);
+    }
+}
+
+// What the start-up shows for registrations it cannot use as they are, and
+// what the registry holds afterwards.
+TEST_F(RegistrationTest, StartUpMendsWhatItCannotUse) {
+    const std::string table = WriteTable(SmallPhoneBook());
+    const auto good = ExpectedIDBase(10, testkit::DbfTable::DefaultFields(), table, 3);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::vector<QString> messages;
+        std::size_t dialogs;
+    };
+    const Case cases[] = {
+        {"another version: a first start, saved settings gone",
+         [] {
+             StoreString(kKey, "Version", "1.9.0.0");
+             StoreBinary(kKey, "Option", std::vector<std::uint8_t>(32, 1));
+         },
+         {kWelcome},
+         1},
+        {"no IDBase: the file cannot be found", [] { DeleteStored("IDBase"); },
+         {QStringLiteral("Не могу найти файл ")}, 1},
+        {"IDBase too short: as if missing", [] { StoreBinary(kKey, "IDBase", std::vector<std::uint8_t>(100, 7)); },
+         {QStringLiteral("Не могу найти файл ")}, 1},
+        {"IDBase not binary: as if missing", [] { StoreString(kKey, "IDBase", "C:\\book.dbf"); },
+         {QStringLiteral("Не могу найти файл ")}, 1},
+        {"no Street: registered anew", [] { DeleteStored("Street"); },
+         {QStringLiteral("Данные в реестре повреждены, сейчас произойдет их восстановление")}, 0},
+        {"Street not a string: registered anew", [] { StoreBinary(kKey, "Street", {1, 2, 3}); },
+         {QStringLiteral("Данные в реестре повреждены, сейчас произойдет их восстановление")}, 0},
+        {"IDBase with another count: registered anew",
+         [&] {
+             auto other = good;
+             other[0] = 11;
+             StoreBinary(kKey, "IDBase", other);
+         },
+         {QStringLiteral("Файл ") + Q(table) + QStringLiteral(" был обновлен")}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
+        dialogs.FileAnswers = {Q(table)};
+        Start();
+        c.damage();
+        dialogs.Messages.clear();
+        dialogs.FileRequests.clear();
+        dialogs.FileAnswers = {Q(table)};
+        Start();
+        EXPECT_EQ(MessageTexts(), c.messages);
+        EXPECT_EQ(dialogs.FileRequests.size(), c.dialogs);
+        ExpectSmallBookRegistered(table);
+        EXPECT_FALSE(ValueStored(kKey, "Option"));
+    }
+}
+
+// A settings file nothing can be read from is set aside; the user is told
+// so first, and the start goes on as a first start.
+TEST_F(RegistrationTest, AnUnreadableSettingsFileIsToldAboutAndSetAside) {
+    const std::string table = WriteTable(SmallPhoneBook());
+    std::filesystem::create_directories(std::filesystem::path(folder.RegistryFile()).parent_path());
+    testkit::WriteFileBytes(folder.RegistryFile(), "this is no registry file\n");
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    const auto texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].contains(Q(folder.RegistryFile()))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], kWelcome);
+    ExpectSmallBookRegistered(table);
+}
+
+TEST_F(RegistrationTest, ATableChangedByAnotherProgramIsRegisteredAnew) {
+    auto book = SmallPhoneBook();
+    const std::string table = WriteTable(book);
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    form.reset();
+
+    book.rows.push_back(Row({"2000000", "Новиков Н.Н.", "Озёрная", "4", "8"}));
+    book.WriteTo(table);
+    dialogs.Messages.clear();
+    Start();
+    EXPECT_EQ(MessageTexts(), (std::vector<QString>{QStringLiteral("Файл ") + Q(table) + QStringLiteral(" был обновлен")}));
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 4)), "");
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 11  "));
+    EXPECT_EQ(form->DBUl->count(), 4);
+}
+
+// The street list: case ignored, the first form met stands, a blank street
+// goes, and every value comes back from the registry as it went in.
+TEST_F(RegistrationTest, StreetListKeepsTheFirstFormAndDropsTheBlankOne) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> streets;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"Мира, мира and blanks", {"Мира", "мира", ""}, {Street("Мира")}},
+        {"a comma and quotes", {"Ленина, 2-я", "\"Заречная\"", "Ленина, 2-я"},
+         {Street("\"Заречная\""), Street("Ленина, 2-я")}},
+        {"no records", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::DbfTable t;
+        for (const char* s : c.streets) t.rows.push_back(Row({"1", "А", s, "1", "1"}));
+        const std::string table = WriteTable(t, "streets.dbf");
+        std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
+        dialogs.FileAnswers = {Q(table)};
+        Start();
+        const auto n = static_cast<std::int32_t>(c.listed.size());
+        const auto recs = static_cast<std::int32_t>(c.streets.size());
+        EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(recs, testkit::DbfTable::DefaultFields(), table, n)), "");
+        EXPECT_EQ(StoredString("Street"), text::Cp1251ToUtf8(ui::ToCommaText(c.listed)));
+        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: %1  ").arg(recs));
+        ASSERT_EQ(form->DBUl->count(), n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(form->DBUl->itemText(i).toStdString(), text::Cp1251ToUtf8(c.listed[static_cast<std::size_t>(i)]));
+    }
+}
+
+// Run from the build tree, the first dialog stands at the demo phone book.
+TEST(TablePlaceTest, DemoTableFromTheBuildTreeHomeElsewhere) {
+    testkit::TempDir dir;
+    const QString build = Q(dir.File("build/src/ui"));
+    const QString demo = Q(dir.File("build/demo"));
+    const QString demoTable = demo + QStringLiteral("/phonebook.dbf");
+    std::filesystem::create_directories(build.toStdString());
+    std::filesystem::create_directories(demo.toStdString());
+    EXPECT_EQ(ui::FirstTablePlace(build, build, demo), QDir::homePath());  // no demo table yet
+    testkit::WriteFileBytes(demoTable.toStdString(), "");
+    EXPECT_EQ(ui::FirstTablePlace(build, build, demo), demoTable);
+    EXPECT_EQ(ui::FirstTablePlace(build + QStringLiteral("/../ui"), build, demo), demoTable);
+    EXPECT_EQ(ui::FirstTablePlace(Q(dir.Path()), build, demo), QDir::homePath());  // installed elsewhere
+}
+
+TEST_F(RegistrationTest, FirstDialogOpensAtTheFirstTablePlace) {
+    Start();
+    ASSERT_EQ(dialogs.FileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.FileRequests[0].InitialDir, ui::FirstTablePlace());
+    EXPECT_EQ(dialogs.FileRequests[0].FileName, QString());
+}
+
+TEST(CommaTextTest, WritesAndReadsBackEveryEntry) {
+    struct Case {
+        std::vector<std::string> entries;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{""}, "\"\""},
+        {{"a", "b"}, "a,b"},
+        {{"a b ", "x"}, "\"a b \",x"},
+        {{"say \"hi\"", "1,2"}, "\"say \"\"hi\"\"\",\"1,2\""},
+        {{"a", "", "b"}, "a,,b"},
+        {{"\t"}, "\"\t\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::ToCommaText(c.entries), c.text);
+        EXPECT_EQ(ui::FromCommaText(c.text), c.entries);
+    }
+    // Blanks and control characters around entries are skipped when read.
+    EXPECT_EQ(ui::FromCommaText("  a , \"b c\" ,d"), (std::vector<std::string>{"a", "b c", "d"}));
+}
+
+TEST(StreetCollatorTest, RussianOrderWithCaseIgnored) {
+    const QCollator c = ui::StreetCollator();
+    EXPECT_EQ(c.compare(QStringLiteral("Мира"), QStringLiteral("мира")), 0);
+    EXPECT_LT(c.compare(QStringLiteral("Ёлочная"), QStringLiteral("Жукова")), 0);
+    EXPECT_LT(c.compare(QStringLiteral("ленина"), QStringLiteral("Мира")), 0);
+    EXPECT_LT(c.compare(QStringLiteral("   "), QStringLiteral("Абая")), 0);
+}
+
+TEST_F(RegistrationTest, ChoosingTableFromTheMenu) {
+    const std::string first = WriteTable(SmallPhoneBook());
+    testkit::DbfTable other;
+    other.rows = {Row({"1", "Юрьев", "Парковая", "1", "1"}), Row({"2", "Юдин", "Парковая", "2", "2"})};
+    const std::string second = WriteTable(other, "other.dbf");
+    dialogs.FileAnswers = {Q(first)};
+    Start();
+    form->FoundCount = TelBase->Find(TBaseRec{});
+    form->DBTable->SetRowCount(form->FoundCount + 1);
+    form->ShowFound();
+    const auto before = StoredBinary("IDBase");
+
+    // Cancelled: the table used before is opened again and nothing else changes.
+    dialogs.Messages.clear();
+    form->mmBase_fileopen->Action()->trigger();
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(dialogs.FileRequests.back().FileName, Q(first));  // the dialog remembers the last choice
+    EXPECT_EQ(StoredBinary("IDBase"), before);
+    EXPECT_TRUE(TelBase->FOpen());
+    EXPECT_EQ(form->FoundCount, 10);
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+
+    // Another table: its registration, and nothing left of the old one's hits.
+    dialogs.FileAnswers = {Q(second)};
+    form->mmBase_fileopen->Action()->trigger();
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(2, testkit::DbfTable::DefaultFields(), second, 1)), "");
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 2  "));
+    EXPECT_EQ(form->DBUl->count(), 1);
+    EXPECT_EQ(form->FoundCount, 0);
+    EXPECT_EQ(form->DBTable->RowCount(), 2);
+    EXPECT_EQ(form->DBTable->Cells(1, 1), QString());
+    EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 0"));
+}
+
+// What a chosen name can be, and what the dialog does about it.
+TEST_F(RegistrationTest, TheDialogComesAgainUntilATableIsChosen) {
+    const std::string table = WriteTable(SmallPhoneBook());
+    const std::string missing = folder.Table("нет.dbf");
+    const std::string longName = folder.Table(std::string(250, 'a') + ".dbf");
+    testkit::DbfTable().WriteTo(longName);
+    dialogs.FileAnswers = {Q(missing), std::nullopt, Q(longName), Q(table)};
+    Start();
+    ASSERT_EQ(dialogs.FileRequests.size(), 4u);
+    const auto texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], kWelcome);
+    EXPECT_EQ(texts[1], QStringLiteral("Файл ") + Q(missing) + QStringLiteral(" не существует"));
+    // A cancel takes the name chosen before, which still names no file.
+    EXPECT_EQ(texts[2], texts[1]);
+    EXPECT_TRUE(texts[3].contains(QStringLiteral("длиннее 255 байт")));
+    ExpectSmallBookRegistered(table);
+}
+
+// Cancelling with nothing chosen ever ends the program and writes nothing.
+TEST_F(RegistrationTest, CancelWithoutAnyTableEndsTheProgram) {
+    Start();
+    EXPECT_TRUE(form->ProgramEnded());
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{kWelcome});
+    EXPECT_FALSE(ValueStored(kKey, "Version"));
+    EXPECT_FALSE(ValueStored(kKey, "IDBase"));
+
+    // Registered before, but the file is gone: the same.
+    const std::string table = WriteTable(SmallPhoneBook());
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    ASSERT_FALSE(form->ProgramEnded());
+    form.reset();
+    const auto registered = StoredBinary("IDBase");
+    std::filesystem::remove(table);
+    dialogs.Messages.clear();
+    Start();
+    EXPECT_TRUE(form->ProgramEnded());
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{QStringLiteral("Не могу найти файл ") + Q(table)});
+    EXPECT_EQ(StoredBinary("IDBase"), registered);
+}
+
+TEST_F(RegistrationTest, AFileThatIsNoTableIsRefusedAndNothingIsRegistered) {
+    const std::string notTable = folder.Table("notes.dbf");
+    testkit::WriteFileBytes(notTable, "not a table at all");
+    dialogs.FileAnswers = {Q(notTable)};
+    Start();
+    const auto texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("не удаётся открыть как телефонную базу")));
+    EXPECT_FALSE(ValueStored(kKey, "IDBase"));
+    EXPECT_FALSE(TelBase->FOpen());
+    EXPECT_EQ(dialogs::Form3, nullptr);
+}
+
+// A header that counts one record more than the file holds: the records
+// there are read, the header's count is registered, and the next start
+// finds the registration matching.
+TEST_F(RegistrationTest, AHeaderCountingAMissingRecordStillMatchesNextTime) {
+    auto book = SmallPhoneBook();
+    book.countDelta = 1;
+    const std::string table = WriteTable(book);
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 3)), "");
+    dialogs.Messages.clear();
+    Start();
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+// The progress window during a real registration: painted without letting a
+// due timer run, the gauge at 40% and 80% of 1,250 records, gone at the end.
+TEST_F(RegistrationTest, ProgressWindowDuringARegistration) {
+    testkit::DbfTable t;
+    for (int i = 0; i < 1250; ++i) t.rows.push_back(Row({"1", "А", i % 2 ? "Мира" : "Ленина", "1", "1"}));
+    const std::string table = WriteTable(t);
+
+    struct TGaugeWatch : QObject {
+        std::vector<QString> shown;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && o->objectName() == QStringLiteral("pb") && dialogs::Form3)
+                if (shown.empty() || shown.back() != dialogs::Form3->pb->PercentText())
+                    shown.push_back(dialogs::Form3->pb->PercentText());
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    bool tickedDuringRegistration = false;
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, [&] { tickedDuringRegistration = dialogs::Form3 != nullptr; });
+    due.start(0);
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    qApp->removeEventFilter(&watch);
+    EXPECT_FALSE(tickedDuringRegistration);
+    EXPECT_EQ(watch.shown, (std::vector<QString>{"0%", "40%", "80%"}));
+    EXPECT_EQ(dialogs::Form3, nullptr);
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 1250  "));
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,37 @@
+// The window scales itself from the screen's logical pixels per inch, as
+// the platform reports them with Qt's own scaling off. This case runs in a
+// test process of its own started with QT_FONT_DPI=120 (see CMakeLists).
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdlib>
+
+#include "ui/widgets/screen.h"
+#include "ui_support.h"
+
+namespace uitest {
+namespace {
+
+class ScreenScaleTest : public TFormTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("QT_FONT_DPI")) GTEST_SKIP() << "runs only with QT_FONT_DPI set";
+        RegisterTable(SmallPhoneBook());
+        widgets::SetScreenPixelsPerInch(std::nullopt);
+        form = std::make_unique<ui::TForm1>();
+    }
+};
+
+TEST_F(ScreenScaleTest, WindowScalesFromTheScreensLogicalDpi) {
+    const int dpi = std::atoi(std::getenv("QT_FONT_DPI"));
+    EXPECT_EQ(widgets::ScreenPixelsPerInch(), dpi);
+    EXPECT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0);  // Qt does not scale on top
+    EXPECT_EQ(form->Scale, dpi / 96.0);
+    if (dpi == 120) {
+        EXPECT_EQ(form->DBTable->width(), 641);
+        EXPECT_EQ(form->DBTable->ColWidths(4), 85);
+    }
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,221 @@
+// The search panel as a person uses it: typing criteria enables the search
+// commands, Enter, F3, the button and the menus search, Ctrl+F3 runs one
+// extended search, Clear empties the fields; a failing search puts every
+// control back; characters code page 1251 cannot hold never get in.
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QToolTip>
+
+#include "text/cp1251.h"
+#include "ui/widgets/cursor.h"
+#include "ui/widgets/win1251_guard.h"
+#include "ui_support.h"
+
+namespace uitest {
+namespace {
+
+using widgets::TMenuItem;
+
+// Types text one key event a character (keyClicks cannot send Cyrillic).
+void Type(QWidget* w, const QString& text) {
+    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void PressEnter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+
+class SearchPanelTest : public TFormTest {
+protected:
+    void SetUp() override {
+        TFormTest::SetUp();
+        ShowActive();
+    }
+    QWidget* Line(QWidget* field) {
+        if (auto* box = qobject_cast<QComboBox*>(field)) return box->lineEdit();
+        return field;
+    }
+    std::vector<QString> Column(int col) {
+        std::vector<QString> cells;
+        for (int r = 1; r <= form->FoundCount; ++r) cells.push_back(form->DBTable->Cells(col, r).trimmed());
+        return cells;
+    }
+    std::vector<bool> SearchCommandsEnabled() {
+        return {form->mmFind_start->Enabled(), form->mmFind_erase->Enabled(), form->mmFind_startext->Enabled(),
+                form->pmAll_find->Enabled(),   form->btStart->isEnabled(),    form->btErase->isEnabled()};
+    }
+};
+
+TEST_F(SearchPanelTest, AnyTextInAnyFieldEnablesTheSixCommands) {
+    const std::vector<bool> all(6, true), none(6, false);
+    EXPECT_EQ(SearchCommandsEnabled(), none);
+    for (QWidget* field : {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel),
+                           static_cast<QWidget*>(form->DBUl), static_cast<QWidget*>(form->DBDom),
+                           static_cast<QWidget*>(form->DBKv)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        Line(field)->setFocus();
+        Type(Line(field), QStringLiteral(" "));  // a blank is text too
+        EXPECT_EQ(SearchCommandsEnabled(), all);
+        QTest::keyClick(Line(field), Qt::Key_Backspace);
+        EXPECT_EQ(SearchCommandsEnabled(), none);
+    }
+}
+
+TEST_F(SearchPanelTest, EveryWayOfSearchingListsTheHits) {
+    struct Case {
+        const char* what;
+        std::function<void()> search;
+    };
+    const Case cases[] = {
+        {"Enter", [&] { PressEnter(form->DBFIO); }},
+        {"F3", [&] { QTest::keySequence(form.get(), QKeySequence(Qt::Key_F3)); }},
+        {"the button", [&] { QTest::mouseClick(form->btStart, Qt::LeftButton); }},
+        {"the Find menu", [&] { form->mmFind_start->Action()->trigger(); }},
+        {"the pop-up item", [&] { form->pmAll_find->Action()->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->btEraseClick(nullptr);
+        form->ClearFound();
+        form->DBFIO->setFocus();
+        Type(form->DBFIO, QStringLiteral("Пет"));
+        c.search();
+        EXPECT_EQ(form->FoundCount, 3);
+        EXPECT_EQ(Column(1), (std::vector<QString>{"Петров П.П.", "Петренко В.В.", "Петухов Е.Е."}));  // table order
+        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 3     "));
+        EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Поиск"));
+        EXPECT_EQ(widgets::ScreenCursor(), widgets::TCursor::crDefault);
+    }
+}
+
+TEST_F(SearchPanelTest, CriteriaAsTyped) {
+    struct Case {
+        const char* what;
+        std::function<void()> fill;
+        int found;
+    };
+    const Case cases[] = {
+        {"Enter in empty fields lists every record", [] {}, 10},
+        {"blanks are searched as blanks", [&] { form->DBFIO->setText(QStringLiteral(" ")); }, 0},
+        {"a street picked from the list, blanks and letter case included",
+         [&] {
+             form->DBUl->setCurrentIndex(1);  // "Мира" and its blanks
+         },
+         4},
+        {"a street typed in small letters finds nothing", [&] { form->DBUl->setEditText(QStringLiteral("мира")); }, 0},
+        {"house and flat together", [&] {
+             form->DBDom->setText(QStringLiteral("12"));
+             form->DBKv->setText(QStringLiteral("5"));
+         }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->btEraseClick(nullptr);
+        c.fill();
+        PressEnter(form->DBFIO);
+        EXPECT_EQ(form->FoundCount, c.found);
+        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: %1     ").arg(c.found));
+        if (c.found == 0) {
+            EXPECT_EQ(form->DBTable->RowCount(), 2);
+            EXPECT_EQ(form->DBTable->Cells(1, 1), QString());
+        } else {
+            EXPECT_EQ(form->DBTable->RowCount(), c.found + 1);
+        }
+    }
+}
+
+TEST_F(SearchPanelTest, HitsComeInTheChosenOrder) {
+    form->cbSort->SetItemIndex(0);
+    form->cbSort->Tag = 0;
+    Type(form->DBFIO, QStringLiteral("Иван"));
+    PressEnter(form->DBFIO);
+    EXPECT_EQ(Column(0), (std::vector<QString>{"2123456", "2345678", "2999999"}));
+    SortDir = 1;
+    PressEnter(form->DBFIO);
+    EXPECT_EQ(Column(0), (std::vector<QString>{"2999999", "2345678", "2123456"}));
+    EXPECT_EQ(SortDir, 1);  // searching never reverses
+}
+
+TEST_F(SearchPanelTest, CtrlF3RunsOneExtendedSearch) {
+    Type(form->DBTel, QStringLiteral("2?4"));
+    QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_F3));
+    EXPECT_EQ(form->FoundCount, 3);  // 2345678, 2345111, 2444444
+    EXPECT_EQ(form->btStart->Tag, 0);
+    QTest::keySequence(form.get(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(form->FoundCount, 0);  // a plain search takes '?' as it is
+}
+
+TEST_F(SearchPanelTest, ClearingEmptiesTheFieldsAndKeepsTheList) {
+    Type(form->DBFIO, QStringLiteral("Пет"));
+    form->DBUl->setEditText(QStringLiteral("Ленина"));
+    PressEnter(form->DBFIO);
+    ASSERT_EQ(form->FoundCount, 3);
+    for (auto clear : std::vector<std::function<void()>>{
+             [&] { QTest::mouseClick(form->btErase, Qt::LeftButton); },
+             [&] { form->mmFind_erase->Action()->trigger(); },
+             [&] { QTest::keySequence(form.get(), QKeySequence(Qt::SHIFT | Qt::Key_Delete)); }}) {
+        Type(form->DBKv, QStringLiteral("1"));
+        form->btStart->setFocus();
+        clear();
+        for (QString text : {form->DBFIO->text(), form->DBTel->text(), form->DBUl->currentText(),
+                             form->DBDom->text(), form->DBKv->text()})
+            EXPECT_EQ(text, QString());
+        EXPECT_EQ(SearchCommandsEnabled(), std::vector<bool>(6, false));
+        EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
+        EXPECT_EQ(form->FoundCount, 3);
+        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 3     "));
+    }
+}
+
+// The store fails in the middle of a search: the error is shown, and the
+// caption, the cursor, the extended mode and the list are put back.
+TEST_F(SearchPanelTest, AFailedSearchLeavesNothingBehind) {
+    PressEnter(form->DBFIO);
+    ASSERT_EQ(form->FoundCount, 10);
+    TelBase->Close();  // every read now fails
+    for (auto search : std::vector<std::function<void()>>{
+             [&] { PressEnter(form->DBFIO); },
+             [&] { QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_F3)); }}) {
+        dialogs.Messages.clear();
+        form->DBFIO->setText(QStringLiteral("П"));
+        search();
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        EXPECT_EQ(dialogs.Messages[0].Caption, QStringLiteral("Abonix_2"));
+        EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Поиск"));
+        EXPECT_EQ(form->btStart->Tag, 0);
+        EXPECT_EQ(widgets::ScreenCursor(), widgets::TCursor::crDefault);
+        EXPECT_EQ(form->FoundCount, 0);
+        EXPECT_EQ(form->DBTable->RowCount(), 2);
+        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 0     "));
+    }
+}
+
+// Typed or pasted, text that code page 1251 cannot hold leaves the field as
+// it was and says why beside it.
+TEST_F(SearchPanelTest, FieldsRefuseWhat1251CannotHold) {
+    for (QWidget* field : {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel),
+                           static_cast<QWidget*>(form->DBUl), static_cast<QWidget*>(form->DBDom),
+                           static_cast<QWidget*>(form->DBKv)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        auto* line = qobject_cast<QLineEdit*>(Line(field));
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->clear();
+        Type(line, QStringLiteral("Ё1"));
+        Type(line, QStringLiteral("中"));
+        EXPECT_EQ(line->text(), QStringLiteral("Ё1"));
+        EXPECT_EQ(QToolTip::text(), widgets::UnholdableMessage(U'中'));
+        QToolTip::hideText();
+
+        QApplication::clipboard()->setText(QStringLiteral("Ив€ß"));  // € is in 1251, ß is not
+        QTest::keySequence(line, QKeySequence::Paste);
+        EXPECT_EQ(line->text(), QStringLiteral("Ё1"));
+        EXPECT_EQ(QToolTip::text(), widgets::UnholdableMessage(U'ß'));
+        QApplication::clipboard()->setText(QStringLiteral("Ив€"));
+        QTest::keySequence(line, QKeySequence::Paste);
+        EXPECT_EQ(line->text(), QStringLiteral("Ё1Ив€"));
+        line->clear();
+    }
+}
+
+}  // namespace
+}  // namespace uitest
