@@ -262,6 +262,9 @@ private:
     void EndProgram();
 
     // Edit mode (telspr_edit.cpp).
+    // The entry as the grid listed it when its change began: the change is
+    // written only while the record still holds it.
+    store::TBaseRec editFound_;
     std::array<widgets::TMenuItem*, 15> EditingItems() const;
     void SetEditingLock(bool editing);
     void WriteRegistrationBlock();

@@ -98,7 +98,8 @@ void TForm1::mmEdit_offClick(QObject*) { EditOff(); }
 
 // The values appear as stored, blanks to the field's length included.
 void TForm1::mmEdit_editClick(QObject*) {
-    TelBase->GetFound(DBTable->Row(), EditRec);
+    TelBase->GetFound(DBTable->Row(), editFound_);
+    EditRec = editFound_;
     DBFIO->SetText1251(DosToWin(EditRec.FIO));
     DBTel->SetText1251(DosToWin(EditRec.Tel));
     DBUl->SetText1251(DosToWin(EditRec.Ul));
@@ -133,7 +134,9 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
         TelBase->AppendRec(EditRec);
         EditRec.RecNo = TelBase->FRecCount();
     } else {
-        TelBase->UpdateRec(EditRec);
+        // Refused, with nothing written, when another program changed or
+        // moved the record since it was listed.
+        TelBase->UpdateRec(EditRec, editFound_);
     }
     // The grid lists the entry as the file now holds it, cut to its fields.
     FoundCount = TelBase->LoadOne(EditRec.RecNo);
@@ -161,7 +164,8 @@ void TForm1::mmEdit_undoClick(QObject* Sender) {
 void TForm1::mmEdit_delClick(QObject* Sender) {
     TBaseRec rec;
     TelBase->GetFound(DBTable->Row(), rec);
-    BaseInfo.SetRecCount(TelBase->DeleteRec(rec.RecNo));
+    // Refused, as a change is, when the record no longer holds the entry.
+    BaseInfo.SetRecCount(TelBase->DeleteRec(rec));
     FoundCount = 0;
     btEraseClick(Sender);
     ClearFound();

@@ -309,6 +309,44 @@ TEST_F(EditModeTest, ClosingDuringAnEditDropsItAndRemembersEditModeOn) {
     EXPECT_TRUE(form->DBTel->text().isEmpty());
 }
 
+// Another program changed the record between the search and the change or
+// the delete: nothing is written over its change, and the user is told.
+TEST_F(EditModeTest, AnEntryChangedByAnotherProgramMeanwhileIsNeitherChangedNorDeleted) {
+    struct Case {
+        const char* what;
+        std::function<void(ui::TForm1&)> act;
+    };
+    const Case cases[] = {
+        {"change",
+         [](ui::TForm1& f) {
+             f.mmEdit_edit->Click();
+             f.DBTel->setText(QStringLiteral("7777777"));
+             f.mmEdit_save->Click();
+         }},
+        {"delete", [](ui::TForm1& f) { f.mmEdit_del->Click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterTable(SmallPhoneBook());
+        CreateForm(96);
+        form->mmEdit_on->Click();
+        SearchFio("Петров");
+        std::ostringstream out;
+        std::ostringstream err;
+        ASSERT_EQ(cli::Run({"update", tablePath, "2", "2345999", "Петров П.П.", "Ленина", "12", "3"}, out, err),
+                  cli::kDone)
+            << err.str();
+        const std::string changed = testkit::ReadFileBytes(tablePath);
+        c.act(*form);
+        EXPECT_EQ(testkit::ReadFileBytes(tablePath), changed);
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("Повторите поиск")));
+        EXPECT_EQ(StoredRegistration().RecCount(), 10);
+        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+        EXPECT_TRUE(form->mmEdit_on->Enabled());
+    }
+}
+
 // What another program reads from a table that edit mode changed.
 std::vector<std::string> ReadWithDbfread(const std::string& path) {
     const char* script =
