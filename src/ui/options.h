@@ -39,6 +39,13 @@ public:
     bool EditMode() const { return bytes_[28] != 0; }
     void SetEditMode(bool on) { bytes_[28] = on ? 1 : 0; }
 
+    // True when every member holds a value the program can restore: both
+    // booleans 0 or 1, a sort index 0 to 3, a direction -1 or +1. Any place
+    // will do; restoring moves a window that would stand off every screen.
+    bool Restorable() const {
+        return bytes_[0] <= 1 && bytes_[28] <= 1 && bytes_[20] <= 3 && (SavedSortDir() == -1 || SavedSortDir() == 1);
+    }
+
     Bytes& Raw() { return bytes_; }
     const Bytes& Raw() const { return bytes_; }
 

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <cstdint>
 
 #include "store/base.h"
@@ -20,6 +21,7 @@
 #include "ui/widgets/string_grid.h"
 #include "ui/widgets/user_dialogs.h"
 
+class QTime;
 class QTimer;
 
 namespace ui {
@@ -172,6 +174,9 @@ public:
     // --- edit mode ---
     // The entry being changed or added.
     store::TBaseRec EditRec;
+    // What a save does, kept in the Tag of mmEdit_edit.
+    enum TEditAction : int { eaNone = 0, eaChange = 1, eaAdd = 2 };
+    int EditAction() const { return mmEdit_edit->Tag; }
     void EditOn();
     void EditOff();
     void BeginEdit();
@@ -204,12 +209,20 @@ public:
     // --- clock face ---
     void pbClockPaint(QObject* Sender);
     void Timer1Timer(QObject* Sender);
+    // The characters last drawn on the face, at most eight.
+    QString ClockText;
+    // The time of day in the long time format the face was made for, H:mm:ss.
+    static QString LongTimeText(const QTime& time);
+    // What a tick does with the time text t: draws the glyphs that changed.
+    void ShowTimeText(QString t);
 
     // --- About window ---
     void mmInfo_autorClick(QObject* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The clock starts when the window is first shown.
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -250,6 +263,21 @@ private:
     void ReadRegistrationBlock();
     void ShowRegistration();
     void EndProgram();
+
+    // Edit mode (telspr_edit.cpp).
+    // The entry as the grid listed it when its change began: the change is
+    // written only while the record still holds it.
+    store::TBaseRec editFound_;
+    std::array<widgets::TMenuItem*, 15> EditingItems() const;
+    void SetEditingLock(bool editing);
+    void WriteRegistrationBlock();
+    void ShowRegisteredCount();
+
+    // Saved settings (telspr_settings.cpp).
+    void PlaceOnScreen(std::int32_t left, std::int32_t top);
+    // The stored settings were looked at in this run: only then may closing
+    // without the mark remove them (a start-up that failed earlier keeps them).
+    bool storedOptionsRead_ = false;
 
     // Results grid (telspr_grid.cpp).
     bool HeaderCarriesArrow(int col) const;

@@ -2,11 +2,18 @@
 // closing step that every one of them reaches; the settings request.
 #include <QCloseEvent>
 
+#include <memory>
+
+#include "store/base.h"
+#include "ui/options.h"
 #include "ui/registration_key.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
+#include "ui/widgets/user_dialogs.h"
 
 namespace ui {
+
+using namespace widgets;
 
 void TForm1::btExitClick(QObject*) { close(); }
 void TForm1::mmBase_exitClick(QObject* Sender) { btExitClick(Sender); }
@@ -16,18 +23,44 @@ void TForm1::pmSort_exitClick(QObject* Sender) { btExitClick(Sender); }
 // Every way of closing comes here; nothing refuses or delays it.
 void TForm1::closeEvent(QCloseEvent* event) {
     TCloseAction action = TCloseAction::caHide;
-    widgets::Guarded([&] { FormClose(this, action); });
+    Guarded([&] { FormClose(this, action); });
     event->accept();
 }
 
+// An edit under way is dropped unsaved; edit mode itself counts as on.
 void TForm1::FormClose(QObject*, TCloseAction&) {
     delete TelBase;
     TelBase = nullptr;
-    // The settings are stored or removed here.
-    delete Reg;
+    // The accessor goes last, also when storing the settings fails.
+    const std::unique_ptr<platform::Registry> registry(Reg);
     Reg = nullptr;
+    if (!registry) return;  // the start-up failed before it was made
+
+    if (!registry->OpenKey(kRegistrationKey, false)) {
+        // Removed while the program ran: there is nowhere to store them.
+        if (Options.SaveSettings())
+            ShowMessage(QStringLiteral("Настройки не сохранены: раздел реестра "
+                                       "HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix удалён другой программой."));
+        return;
+    }
+    Options.SetMainTop(y());
+    Options.SetMainLeft(x());
+    // A start-up that failed before the sort box was set up left no index.
+    const int sortIndex = cbSort->ItemIndex();
+    Options.SetSortIndex(static_cast<std::uint8_t>(sortIndex >= 0 && sortIndex <= 3 ? sortIndex : 3));
+    Options.SetSavedSortDir(SortDir);
+    Options.SetEditMode(mmEdit_edit->Visible());
+    if (Options.SaveSettings()) {
+        registry->WriteBinaryData(kValueOption, Options.Raw().data(), TOptions::kSize);
+    } else if (storedOptionsRead_ && registry->ValueExists(kValueOption)) {
+        registry->DeleteValue(kValueOption);
+    }
+    registry->CloseKey();
 }
 
-void TForm1::mmBase_optClick(QObject*) {}
+void TForm1::mmBase_optClick(QObject*) {
+    Options.SetSaveSettings(!Options.SaveSettings());
+    mmBase_opt->SetChecked(Options.SaveSettings());
+}
 
 }  // namespace ui

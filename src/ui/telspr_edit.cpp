@@ -1,14 +1,189 @@
-// Edit mode: changing, adding and deleting entries of the table.
+// Edit mode: changing, adding and deleting entries of the table. The five
+// criteria fields serve as the entry form, the Search and Clear buttons as
+// Save and Cancel, and every change goes straight into the table file.
+#include <stdexcept>
+
+#include "text/tel_var.h"
+#include "ui/base_info.h"
+#include "ui/registration_key.h"
 #include "ui/telspr.h"
 
 namespace ui {
 
-void TForm1::mmEdit_onClick(QObject*) {}
-void TForm1::mmEdit_offClick(QObject*) {}
-void TForm1::mmEdit_editClick(QObject*) {}
-void TForm1::mmEdit_delClick(QObject*) {}
-void TForm1::mmEdit_insClick(QObject*) {}
-void TForm1::mmEdit_saveClick(QObject*) {}
-void TForm1::mmEdit_undoClick(QObject*) {}
+using namespace widgets;
+
+namespace {
+
+QString FoundCaption(std::int32_t count) {
+    return QStringLiteral("найдено: ") + QString::number(count) + QStringLiteral("     ");
+}
+
+// Closes the registration key on the way out, also when a write fails.
+class TOpenRegistrationKey {
+public:
+    TOpenRegistrationKey() {
+        // Opened without creating it: the start-up registered the table
+        // before any edit was possible, so a missing key was removed behind
+        // the program's back.
+        if (!Reg->OpenKey(kRegistrationKey, false))
+            throw std::runtime_error(
+                "Раздел реестра HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix удалён другой программой, "
+                "и новое число записей в нём не сохранено; сама таблица уже изменена. "
+                "При следующем запуске программа попросит выбрать таблицу заново.");
+    }
+    ~TOpenRegistrationKey() { Reg->CloseKey(); }
+    TOpenRegistrationKey(const TOpenRegistrationKey&) = delete;
+    TOpenRegistrationKey& operator=(const TOpenRegistrationKey&) = delete;
+};
+
+}  // namespace
+
+std::array<TMenuItem*, 15> TForm1::EditingItems() const {
+    return {mmEdit_1,   mmEdit_edit, mmEdit_del,  mmEdit_ins,  mmEdit_2,     mmEdit_save, mmEdit_undo, pmSort_1,
+            pmSort_edit, pmSort_del, pmSort_ins, pmAll_ins, pmAll_save, pmAll_cancel, pmAll_2};
+}
+
+void TForm1::EditOn() {
+    mmEdit_on->SetChecked(true);
+    for (TMenuItem* item : EditingItems()) item->SetVisible(true);
+    SetEditAndDeleteEnabled(FoundCount > 0);
+    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->SetEnabled(true);
+    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->SetEnabled(false);
+}
+
+// The enabled states stay as they are; EditOn sets them afresh.
+void TForm1::EditOff() {
+    mmEdit_off->SetChecked(true);
+    for (TMenuItem* item : EditingItems()) item->SetVisible(false);
+}
+
+void TForm1::BeginEdit() {
+    btStart->SetCaption(QStringLiteral("Сохранить"));
+    btStart->OnClick = [this](QObject* s) { mmEdit_saveClick(s); };
+    btErase->SetCaption(QStringLiteral("Отменть"));
+    btErase->OnClick = [this](QObject* s) { mmEdit_undoClick(s); };
+    SetEditingLock(true);
+}
+
+// "Пуск", not the form's "Поиск": the next search puts "Поиск" back.
+void TForm1::EndEdit() {
+    btStart->SetCaption(QStringLiteral("Пуск"));
+    btStart->OnClick = [this](QObject* s) { btStartClick(s); };
+    btErase->SetCaption(QStringLiteral("Очистить"));
+    btErase->OnClick = [this](QObject* s) { btEraseClick(s); };
+    SetEditingLock(false);
+}
+
+// While an entry is being changed or added, nothing may search, sort or
+// open another table; the enabled state of the two buttons is the search
+// panel's.
+void TForm1::SetEditingLock(bool editing) {
+    const bool free = !editing;
+    for (TMenuItem* item : {mmEdit_edit, pmSort_edit}) item->SetEnabled(false);
+    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->SetEnabled(free);
+    if (editing || FoundCount > 0)
+        for (TMenuItem* item : {mmEdit_del, pmSort_del}) item->SetEnabled(free);
+    for (TMenuItem* item : {mmEdit_on, mmEdit_off}) item->SetEnabled(free);
+    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->SetEnabled(editing);
+    pmAll_find->SetEnabled(free);
+    cbSort->setEnabled(free);
+    mmFind->SetEnabled(free);
+    mmBase_fileopen->SetEnabled(free);
+    mmSort->SetEnabled(free);
+    for (TMenuItem* item : {pmSort_tel, pmSort_fio, pmSort_adr, pmSort_no}) item->SetEnabled(free);
+}
+
+void TForm1::mmEdit_onClick(QObject*) { EditOn(); }
+void TForm1::mmEdit_offClick(QObject*) { EditOff(); }
+
+// The values appear as stored, blanks to the field's length included.
+void TForm1::mmEdit_editClick(QObject*) {
+    TelBase->GetFound(DBTable->Row(), editFound_);
+    EditRec = editFound_;
+    DBFIO->SetText1251(DosToWin(EditRec.FIO));
+    DBTel->SetText1251(DosToWin(EditRec.Tel));
+    DBUl->SetText1251(DosToWin(EditRec.Ul));
+    DBDom->SetText1251(DosToWin(EditRec.Dom));
+    DBKv->SetText1251(DosToWin(EditRec.Kv));
+    BeginEdit();
+    mmEdit_edit->Tag = eaChange;
+    DBFIO->setFocus();
+}
+
+void TForm1::mmEdit_insClick(QObject* Sender) {
+    btEraseClick(Sender);
+    BeginEdit();
+    DBFIO->setFocus();
+    mmEdit_edit->Tag = eaAdd;
+}
+
+void TForm1::mmEdit_saveClick(QObject* Sender) {
+    // Taken as typed: a field of blanks is not empty.
+    EditRec.FIO = WinToDos(DBFIO->Text1251());
+    EditRec.Tel = WinToDos(DBTel->Text1251());
+    EditRec.Ul = WinToDos(DBUl->Text1251());
+    EditRec.Dom = WinToDos(DBDom->Text1251());
+    EditRec.Kv = WinToDos(DBKv->Text1251());
+    if (EditRec.FIO.empty() && EditRec.Tel.empty() && EditRec.Ul.empty() && EditRec.Dom.empty() &&
+        EditRec.Kv.empty())
+        return;
+
+    EndEdit();
+    const bool adding = EditAction() == eaAdd;
+    if (adding) {
+        TelBase->AppendRec(EditRec);
+        EditRec.RecNo = TelBase->FRecCount();
+    } else {
+        // Refused, with nothing written, when another program changed or
+        // moved the record since it was listed.
+        TelBase->UpdateRec(EditRec, editFound_);
+    }
+    // The grid lists the entry as the file now holds it, cut to its fields.
+    FoundCount = TelBase->LoadOne(EditRec.RecNo);
+    lbFind->SetCaption(FoundCaption(FoundCount));
+    btEraseClick(Sender);
+    DBTable->SetRowCount(FoundCount + 1);
+    ShowFound();
+    if (adding) {
+        BaseInfo.SetRecCount(TelBase->FRecCount());
+        WriteRegistrationBlock();
+        ShowRegisteredCount();
+    }
+    DBFIO->setFocus();
+}
+
+// The table, the found list and the grid stay as they were.
+void TForm1::mmEdit_undoClick(QObject* Sender) {
+    btEraseClick(Sender);
+    EndEdit();
+    mmEdit_edit->Tag = eaNone;
+    DBFIO->setFocus();
+}
+
+// No confirmation: the entry is gone from the file when this returns.
+void TForm1::mmEdit_delClick(QObject* Sender) {
+    TBaseRec rec;
+    TelBase->GetFound(DBTable->Row(), rec);
+    // Refused, as a change is, when the record no longer holds the entry.
+    BaseInfo.SetRecCount(TelBase->DeleteRec(rec));
+    FoundCount = 0;
+    btEraseClick(Sender);
+    ClearFound();
+    WriteRegistrationBlock();
+    ShowRegisteredCount();
+    lbFind->SetCaption(FoundCaption(0));
+    DBFIO->setFocus();
+}
+
+// The registration follows the file's record count, so that the next start
+// finds it matching the table.
+void TForm1::WriteRegistrationBlock() {
+    TOpenRegistrationKey key;
+    Reg->WriteBinaryData(kValueIDBase, BaseInfo.Raw().data(), TBaseInfo::kSize);
+}
+
+void TForm1::ShowRegisteredCount() {
+    lbCZap->SetCaption(QStringLiteral("в базе: ") + QString::number(BaseInfo.RecCount()) + QStringLiteral("  "));
+}
 
 }  // namespace ui

@@ -1,11 +1,83 @@
-// The saved settings: restoring them at start-up.
+// The saved settings: restoring them at start-up from the value Option of
+// the registration key, which the start-up has opened.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "store/base.h"
 #include "ui/options.h"
+#include "ui/registration_key.h"
 #include "ui/telspr.h"
+#include "ui/widgets/user_dialogs.h"
+#include "ui/window_place.h"
 
 namespace ui {
 
+using namespace widgets;
+
 TOptions Options;
 
-void TForm1::RestoreSettings() {}
+namespace {
+
+// Places this far out are off every screen anyway; keeping them within this
+// leaves room for sums with window sizes.
+constexpr std::int32_t kFarAway = 1 << 24;
+
+// The stored block, or nothing when it is not binary data of 32 bytes or a
+// member holds a value out of range: such a block is ignored as a whole.
+std::optional<TOptions> StoredOptions() {
+    TOptions stored;
+    std::size_t size = 0;
+    try {
+        size = Reg->ReadBinaryData(kValueOption, stored.Raw().data(), TOptions::kSize);
+    } catch (const platform::RegistryError&) {
+        return std::nullopt;
+    }
+    if (size != TOptions::kSize || !stored.Restorable()) return std::nullopt;
+    return stored;
+}
+
+}  // namespace
+
+void TForm1::RestoreSettings() {
+    storedOptionsRead_ = true;
+    const auto stored = StoredOptions();
+    if (!stored) {
+        ShowMessage(QStringLiteral("Сохранённые настройки программы (значение Option в реестре) повреждены "
+                                   "и не восстановлены: действуют настройки по умолчанию."));
+        return;
+    }
+    Options = *stored;
+    PlaceOnScreen(Options.MainLeft(), Options.MainTop());
+    mmBase_opt->SetChecked(Options.SaveSettings());
+    const int index = Options.SortIndex();
+    cbSort->SetItemIndex(index);
+    cbSort->Tag = index;
+    const std::pair<TMenuItem*, TMenuItem*> pairs[] = {
+        {mmSort_tel, pmSort_tel}, {mmSort_fio, pmSort_fio}, {mmSort_adr, pmSort_adr}, {mmSort_no, pmSort_no}};
+    pairs[index].first->SetChecked(true);
+    pairs[index].second->SetChecked(true);
+    SortDir = Options.SavedSortDir();
+    if (Options.EditMode()) EditOn();
+}
+
+// The saved place, unless it would leave the title bar off every screen
+// (the screens changed since it was saved).
+void TForm1::PlaceOnScreen(std::int32_t left, std::int32_t top) {
+    left = std::clamp(left, -kFarAway, kFarAway);
+    top = std::clamp(top, -kFarAway, kFarAway);
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+    // Before the window is shown the frame is not known yet: the style's
+    // title bar stands in for it.
+    const int titleHeight = std::max(geometry().top() - frameGeometry().top(),
+                                     style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const QRect frame(QPoint(left, top), frameGeometry().size());
+    move(PlaceOnScreens(frame, titleHeight, screens));
+}
 
 }  // namespace ui

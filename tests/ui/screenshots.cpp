@@ -1,11 +1,13 @@
-// Saves pictures of the main window (as it opens, and listing found entries)
-// and of the progress window, grabbed offscreen, for a reviewer to look at.
+// Saves pictures of the main window (as it opens, and listing found entries),
+// of the About window and of the progress window, grabbed offscreen, for a
+// reviewer to look at.
 // Usage: abonix_ui_screenshots DIR
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "testkit/temp_dir.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
+#include "ui/dialogs/about.h"
 #include "ui/dialogs/pbar.h"
 #include "ui/program.h"
 #include "ui/telspr.h"
@@ -93,6 +96,9 @@ int main(int argc, char** argv) {
 
     ui::TForm1 form;
     form.show();
+    // The clock at a time of its own, so that the pictures stay the same.
+    form.Timer1->stop();
+    form.ShowTimeText(QStringLiteral("9:05:03"));
     QApplication::processEvents();
     ok &= Save(form, dir + QStringLiteral("/main_window.png"));
     ok &= ArtSheet(form).save(dir + QStringLiteral("/artwork.png"));
@@ -121,6 +127,13 @@ int main(int argc, char** argv) {
         ok &= Save(scaled, dir + QStringLiteral("/main_window_120dpi.png"));
     }
     widgets::SetScreenPixelsPerInch(std::nullopt);
+
+    {
+        dialogs::TForm2 about(&form);
+        about.show();
+        QApplication::processEvents();
+        ok &= Save(about, dir + QStringLiteral("/about_window.png"));
+    }
 
     dialogs::TForm3 progress(&form);
     progress.pb->SetMaxValue(1250);

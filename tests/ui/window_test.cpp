@@ -56,6 +56,8 @@ TEST_F(WindowTest, ChoosingAnItemLeavesTheMarksToItsHandler) {
     EXPECT_FALSE(form->mmSort_tel->Checked());
     EXPECT_FALSE(form->mmSort_tel->Action()->isChecked());
     EXPECT_TRUE(form->mmSort_no->Action()->isChecked());
+    // A checkable item that is no radio item: Qt would tick it on its own.
+    form->mmBase_opt->OnClick = [](QObject*) {};
     form->mmBase_opt->Action()->trigger();
     EXPECT_FALSE(form->mmBase_opt->Action()->isChecked());
 }

@@ -77,6 +77,7 @@ TPaintBox::TPaintBox(QWidget* parent, const QString& name)
 TPaintBox::~TPaintBox() = default;
 
 TCanvas& TPaintBox::Canvas() {
+    if (drawing_) return *drawing_;
     if (paintCanvas_) return *paintCanvas_;
     return *surfaceCanvas_;
 }
@@ -94,6 +95,19 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     surfaceCanvas_->Brush = paintCanvas_->Brush;
     surfaceCanvas_->Font = paintCanvas_->Font;
     paintCanvas_.reset();
+}
+
+TImage::TImage(QWidget* parent, const QString& name) : QWidget(parent) { setObjectName(name); }
+
+void TImage::SetPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture_);
 }
 
 }  // namespace widgets

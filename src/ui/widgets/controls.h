@@ -1,7 +1,7 @@
 // The plain controls, with the few things the program asks of them that Qt
 // lacks: a Tag, a click handler that can be replaced at run time, labels
-// that size themselves to their text, repainting at once, and a paint box
-// with a canvas.
+// that size themselves to their text, repainting at once, a paint box with
+// a canvas, and a picture.
 #pragma once
 
 #include <QImage>
@@ -54,14 +54,44 @@ public:
     TCanvas& Canvas();
     std::function<void(QObject* Sender)> OnPaint;
 
+    // Makes Canvas() the given one for a while: tests that record what a
+    // handler draws.
+    class TDrawingOn {
+    public:
+        TDrawingOn(TPaintBox& box, TCanvas& canvas) : box_(box), outer_(box.drawing_) { box.drawing_ = &canvas; }
+        ~TDrawingOn() { box_.drawing_ = outer_; }
+        TDrawingOn(const TDrawingOn&) = delete;
+        TDrawingOn& operator=(const TDrawingOn&) = delete;
+    private:
+        TPaintBox& box_;
+        TCanvas* outer_;
+    };
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     class TSurfaceCanvas;
+    TCanvas* drawing_ = nullptr;
     QImage surface_;
     std::unique_ptr<TCanvas> paintCanvas_;
     std::unique_ptr<TSurfaceCanvas> surfaceCanvas_;
+};
+
+// A picture shown at its own size from the control's top-left corner; a
+// control larger than its picture leaves the rest to the background.
+class TImage : public QWidget {
+public:
+    TImage(QWidget* parent, const QString& name);
+
+    const QImage& Picture() const { return picture_; }
+    void SetPicture(const QImage& picture);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage picture_;
 };
 
 }  // namespace widgets

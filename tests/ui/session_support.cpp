@@ -1,0 +1,75 @@
+#include "session_support.h"
+
+#include <QTimer>
+
+#include "platform/registry.h"
+#include "ui/dialogs/about.h"
+#include "ui/options.h"
+#include "ui/registration_key.h"
+
+namespace uitest {
+
+std::optional<std::string> StoredBinary(const char* name) {
+    platform::Registry registry;
+    if (!registry.OpenKey(ui::kRegistrationKey, false) || !registry.ValueExists(name)) return std::nullopt;
+    std::string bytes(4096, '\0');
+    bytes.resize(registry.ReadBinaryData(name, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+void StoreBinary(const char* name, const std::string& bytes) {
+    platform::Registry registry;
+    registry.OpenKey(ui::kRegistrationKey, true);
+    registry.WriteBinaryData(name, bytes.data(), bytes.size());
+}
+
+void StoreString(const char* name, const std::string& utf8) {
+    platform::Registry registry;
+    registry.OpenKey(ui::kRegistrationKey, true);
+    registry.WriteString(name, utf8);
+}
+
+ui::TBaseInfo StoredRegistration() {
+    ui::TBaseInfo info;
+    const auto bytes = StoredBinary(ui::kValueIDBase);
+    if (bytes && bytes->size() == ui::TBaseInfo::kSize)
+        std::copy(bytes->begin(), bytes->end(), reinterpret_cast<char*>(info.Raw().data()));
+    return info;
+}
+
+void TSessionTest::SetUp() {
+    ui::Options = ui::TOptions{};
+    TFormTest::SetUp();
+}
+
+void TSessionTest::Restart() {
+    form->close();
+    StartAgain();
+}
+
+void TSessionTest::StartAgain() {
+    form.reset();
+    ui::Options = ui::TOptions{};
+    CreateForm(96);
+}
+
+void TSessionTest::SearchFio(const char* utf8) {
+    form->DBFIO->setText(QString::fromUtf8(utf8));
+    form->btStartClick(form->btStart);
+}
+
+void TSessionTest::WithAboutOpen(const std::function<void(dialogs::TForm2& about)>& inside) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        dialogs::TForm2* about = dialogs::Form2;
+        if (!about) return;
+        ran = true;
+        inside(*about);
+        if (about->isVisible()) about->OKBtn->click();
+    });
+    form->mmInfo_autor->Click();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialogs::Form2, nullptr);
+}
+
+}  // namespace uitest

@@ -1,0 +1,256 @@
+// Saved settings and closing: the 32-byte block as closing writes it, the
+// next start with and without it, the request mark, damaged blocks, places
+// off the screens, and a registration key that vanished before closing.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <string>
+
+#include "platform/registry.h"
+#include "session_support.h"
+#include "ui/options.h"
+#include "ui/registration_key.h"
+#include "ui/window_place.h"
+
+namespace uitest {
+namespace {
+
+class SettingsTest : public TSessionTest {};
+
+std::string LE32(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    return {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8 & 0xFF), static_cast<char>(u >> 16 & 0xFF),
+            static_cast<char>(u >> 24 & 0xFF)};
+}
+
+// A block as closing writes it; the padding is zero, as the block starts.
+std::string Block(bool save, int top, int left, int aboutTop, int aboutLeft, int sortIndex, int dir, bool edit) {
+    const std::string pad3(3, '\0');
+    return std::string(1, save ? 1 : 0) + pad3 + LE32(top) + LE32(left) + LE32(aboutTop) + LE32(aboutLeft) +
+           std::string(1, static_cast<char>(sortIndex)) + pad3 + LE32(dir) + std::string(1, edit ? 1 : 0) + pad3;
+}
+
+void ExpectDefaults(const ui::TForm1& form) {
+    EXPECT_EQ(form.pos(), QPoint(227, 119));
+    EXPECT_EQ(form.cbSort->ItemIndex(), 3);
+    EXPECT_EQ(form.cbSort->Tag, 3);
+    EXPECT_TRUE(form.mmSort_no->Checked());
+    EXPECT_TRUE(form.pmSort_no->Checked());
+    EXPECT_EQ(SortDir, -1);
+    EXPECT_FALSE(form.mmEdit_edit->Visible());
+    EXPECT_TRUE(form.mmEdit_off->Checked());
+    EXPECT_FALSE(form.mmBase_opt->Checked());
+    EXPECT_FALSE(ui::Options.SaveSettings());
+}
+
+TEST_F(SettingsTest, WhatClosingWithTheMarkStoresComesBackAtTheNextStart) {
+    form->move(300, 200);
+    form->mmSort_fio->Click();
+    form->mmSort_fio->Click();  // the applied order again: descending
+    form->mmEdit_on->Click();
+    form->mmBase_opt->Click();
+    EXPECT_TRUE(form->mmBase_opt->Checked());
+    Restart();
+
+    EXPECT_EQ(StoredBinary(ui::kValueOption), Block(true, 200, 300, 0, 0, 1, +1, true));
+    EXPECT_EQ(form->pos(), QPoint(300, 200));
+    EXPECT_EQ(form->cbSort->ItemIndex(), 1);
+    EXPECT_EQ(form->cbSort->Tag, 1);
+    for (const auto* item : {form->mmSort_tel, form->mmSort_fio, form->mmSort_adr, form->mmSort_no, form->pmSort_tel,
+                             form->pmSort_fio, form->pmSort_adr, form->pmSort_no})
+        EXPECT_EQ(item->Checked(), item == form->mmSort_fio || item == form->pmSort_fio) << item->objectName().toStdString();
+    EXPECT_EQ(SortDir, +1);
+    EXPECT_TRUE(form->mmEdit_edit->Visible());
+    EXPECT_TRUE(form->mmEdit_on->Checked());
+    EXPECT_TRUE(form->mmBase_opt->Checked());
+    EXPECT_TRUE(dialogs.Messages.empty());
+
+    // The first search sorts in the restored order and direction; the same
+    // order chosen again reverses it.
+    form->btStartClick(form->btStart);
+    ASSERT_EQ(form->FoundCount, 10);
+    EXPECT_EQ(form->DBTable->Cells(1, 1).trimmed(), QStringLiteral("Яковлев Я.Я."));
+    form->mmSort_fio->Click();
+    EXPECT_EQ(SortDir, -1);
+    EXPECT_EQ(form->DBTable->Cells(1, 1).trimmed(), QStringLiteral("Абрамов А.А."));
+}
+
+TEST_F(SettingsTest, ClosingWithoutTheMarkRemovesTheBlockAndTheDefaultsStand) {
+    form->move(300, 200);
+    form->mmSort_adr->Click();
+    form->mmEdit_on->Click();
+    form->mmBase_opt->Click();
+    Restart();
+    ASSERT_TRUE(StoredBinary(ui::kValueOption));
+    form->mmBase_opt->Click();
+    EXPECT_FALSE(form->mmBase_opt->Checked());
+    Restart();
+    EXPECT_FALSE(StoredBinary(ui::kValueOption));
+    ExpectDefaults(*form);
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+TEST_F(SettingsTest, TheMarkClickedTwiceIsAsItWasAndTheRegistryUntouched) {
+    const std::string before = testkit::ReadFileBytes(folder.RegistryFile());
+    form->mmBase_opt->Click();
+    EXPECT_TRUE(form->mmBase_opt->Checked());
+    EXPECT_EQ(testkit::ReadFileBytes(folder.RegistryFile()), before);
+    form->mmBase_opt->Click();
+    EXPECT_FALSE(form->mmBase_opt->Checked());
+    EXPECT_FALSE(ui::Options.SaveSettings());
+    EXPECT_EQ(testkit::ReadFileBytes(folder.RegistryFile()), before);
+}
+
+TEST_F(SettingsTest, ADamagedBlockIsIgnoredAsAWhole) {
+    const std::string good = Block(true, 200, 300, 0, 0, 1, +1, true);
+    auto with = [&](std::size_t at, char byte) {
+        std::string b = good;
+        b[at] = byte;
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> store;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a sound block is restored", [&] { StoreBinary(ui::kValueOption, good); }, false},
+        {"31 bytes", [&] { StoreBinary(ui::kValueOption, good.substr(0, 31)); }, true},
+        {"33 bytes", [&] { StoreBinary(ui::kValueOption, good + '\0'); }, true},
+        {"a string", [&] { StoreString(ui::kValueOption, "1"); }, true},
+        {"sort index 4", [&] { StoreBinary(ui::kValueOption, with(20, 4)); }, true},
+        {"direction 0", [&] { StoreBinary(ui::kValueOption, good.substr(0, 24) + LE32(0) + good.substr(28)); }, true},
+        {"direction +2", [&] { StoreBinary(ui::kValueOption, good.substr(0, 24) + LE32(2) + good.substr(28)); }, true},
+        {"direction -2", [&] { StoreBinary(ui::kValueOption, good.substr(0, 24) + LE32(-2) + good.substr(28)); },
+         true},
+        {"mark 2", [&] { StoreBinary(ui::kValueOption, with(0, 2)); }, true},
+        {"edit mode 2", [&] { StoreBinary(ui::kValueOption, with(28, 2)); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        c.store();
+        dialogs.Messages.clear();
+        StartAgain();
+        if (!c.damaged) {
+            EXPECT_EQ(form->pos(), QPoint(300, 200));
+            EXPECT_EQ(form->cbSort->ItemIndex(), 1);
+            EXPECT_TRUE(form->mmEdit_edit->Visible());
+            EXPECT_TRUE(dialogs.Messages.empty());
+            continue;
+        }
+        ExpectDefaults(*form);
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("Option")));
+    }
+    // Closing without the mark then removes what could not be used.
+    Restart();
+    EXPECT_FALSE(StoredBinary(ui::kValueOption));
+}
+
+// A start-up that ended before it restored the settings never saw them:
+// closing without the mark keeps them for a start that gets that far.
+TEST_F(SettingsTest, AStartThatFailedBeforeRestoringKeepsTheStoredSettings) {
+    const std::string block = Block(true, 200, 300, 0, 0, 1, +1, true);
+    form.reset();
+    StoreBinary(ui::kValueOption, block);
+    const std::string table = testkit::ReadFileBytes(tablePath);
+    testkit::WriteFileBytes(tablePath, "not a table");
+    StartAgain();
+    EXPECT_FALSE(dialogs.Messages.empty());  // the table could not be opened
+    EXPECT_FALSE(form->mmBase_opt->Checked());
+    form->close();
+    EXPECT_EQ(StoredBinary(ui::kValueOption), block);
+
+    testkit::WriteFileBytes(tablePath, table);
+    dialogs.Messages.clear();
+    StartAgain();
+    EXPECT_EQ(form->pos(), QPoint(300, 200));
+    EXPECT_TRUE(form->mmBase_opt->Checked());
+}
+
+TEST_F(SettingsTest, APlaceOffTheScreenIsMovedOntoIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        int left;
+        int top;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"far right and above", screen.right() + 5000, screen.top() - 3000, false},
+        {"far left and below", -100000, screen.bottom() + 10, false},
+        {"the title bar partly on the screen", screen.left() - 100, screen.top() + 50, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        StoreBinary(ui::kValueOption, Block(true, c.top, c.left, 0, 0, 3, -1, false));
+        StartAgain();
+        const QRect frame = form->frameGeometry();
+        if (c.stays) {
+            EXPECT_EQ(form->pos(), QPoint(c.left, c.top));
+        } else {
+            EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+            // The nearest place: against the edge it crossed.
+            if (c.left > screen.right()) {
+                EXPECT_EQ(frame.right(), screen.right());
+            } else {
+                EXPECT_EQ(frame.left(), screen.left());
+            }
+        }
+        EXPECT_TRUE(dialogs.Messages.empty());
+    }
+}
+
+TEST(PlaceOnScreensTest, LeavesAReachableTitleBarAndMovesAnotherToTheNearestScreen) {
+    const QList<QRect> screens{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    const QSize size(528, 400);
+    const int title = 20;
+    struct Case {
+        const char* what;
+        QPoint at;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"inside the first screen", {100, 100}, {100, 100}},
+        {"28 pixels of title on the screen", {-500, 100}, {0, 100}},
+        {"128 pixels of title on the screen", {-400, 100}, {-400, 100}},
+        {"the title bar's top above the screen", {100, -5}, {100, 0}},
+        {"on the second screen, partly past its right edge", {3000, 500}, {3000, 500}},
+        {"right of every screen", {3300, 500}, {2672, 500}},
+        {"below the shorter screen: the nearer one", {2000, 1050}, {2000, 624}},
+        {"below the taller screen", {100, 1200}, {100, 680}},
+        {"across the two screens", {1700, 300}, {1700, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ui::PlaceOnScreens(QRect(c.at, size), title, screens), c.placed);
+    }
+    EXPECT_EQ(ui::PlaceOnScreens(QRect({-3000, 0}, QSize(2000, 400)), title, screens), QPoint(0, 0));
+    EXPECT_EQ(ui::PlaceOnScreens(QRect({-3000, 0}, size), title, {}), QPoint(-3000, 0));
+}
+
+TEST_F(SettingsTest, ClosingCompletesWhenTheKeyVanishedAndSaysTheSettingsAreLost) {
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark ? "with the mark" : "without the mark");
+        RegisterTable(SmallPhoneBook());
+        CreateForm(96);
+        if (mark) form->mmBase_opt->Click();
+        platform::Registry().DeleteKey(ui::kRegistrationKey);
+        form->show();
+        form->close();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(TelBase, nullptr);
+        EXPECT_EQ(ui::Reg, nullptr);
+        EXPECT_FALSE(platform::Registry().KeyExists(ui::kRegistrationKey));
+        ASSERT_EQ(dialogs.Messages.size(), mark ? 1u : 0u);
+        if (mark) {
+            EXPECT_TRUE(dialogs.Messages[0].Text.startsWith(QStringLiteral("Настройки не сохранены")));
+        }
+        dialogs.Messages.clear();
+    }
+}
+
+}  // namespace
+}  // namespace uitest
