@@ -146,6 +146,8 @@ public:
 
     // --- search panel ---
     void UpdateSearch();
+    // "найдено: " and FoundCount.
+    void ShowFoundCount();
     void EnableSearch();
     void DisableSearch();
     void DBTelChange(QObject* Sender);

@@ -14,10 +14,6 @@ using namespace widgets;
 
 namespace {
 
-QString FoundCaption(std::int32_t count) {
-    return QStringLiteral("найдено: ") + QString::number(count) + QStringLiteral("     ");
-}
-
 // Closes the registration key on the way out, also when a write fails.
 class TOpenRegistrationKey {
 public:
@@ -140,7 +136,7 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
     }
     // The grid lists the entry as the file now holds it, cut to its fields.
     FoundCount = TelBase->LoadOne(EditRec.RecNo);
-    lbFind->SetCaption(FoundCaption(FoundCount));
+    ShowFoundCount();
     btEraseClick(Sender);
     DBTable->SetRowCount(FoundCount + 1);
     ShowFound();
@@ -171,7 +167,7 @@ void TForm1::mmEdit_delClick(QObject* Sender) {
     ClearFound();
     WriteRegistrationBlock();
     ShowRegisteredCount();
-    lbFind->SetCaption(FoundCaption(0));
+    ShowFoundCount();
     DBFIO->setFocus();
 }
 
@@ -180,10 +176,6 @@ void TForm1::mmEdit_delClick(QObject* Sender) {
 void TForm1::WriteRegistrationBlock() {
     TOpenRegistrationKey key;
     Reg->WriteBinaryData(kValueIDBase, BaseInfo.Raw().data(), TBaseInfo::kSize);
-}
-
-void TForm1::ShowRegisteredCount() {
-    lbCZap->SetCaption(QStringLiteral("в базе: ") + QString::number(BaseInfo.RecCount()) + QStringLiteral("  "));
 }
 
 }  // namespace ui

@@ -215,9 +215,13 @@ void TForm1::CheckBase() {
         TelBase->Open();
         streets = StoredStreets();
     }
-    lbCZap->SetCaption(QStringLiteral("в базе: ") + QString::number(BaseInfo.RecCount()) + QStringLiteral("  "));
+    ShowRegisteredCount();
     DBUl->SetItems1251(streets.value_or(std::vector<std::string>{}));
     Reg->CloseKey();
+}
+
+void TForm1::ShowRegisteredCount() {
+    lbCZap->SetCaption(QStringLiteral("в базе: ") + QString::number(BaseInfo.RecCount()) + QStringLiteral("  "));
 }
 
 void TForm1::ReopenReplacedTable(const std::exception& replaced) {

@@ -11,10 +11,6 @@ using namespace widgets;
 
 namespace {
 
-QString FoundCaption(std::int32_t count) {
-    return QStringLiteral("найдено: ") + QString::number(count) + QStringLiteral("     ");
-}
-
 // The Search button's caption for the length of a search, with its
 // repaints; "Поиск" comes back also when the search fails.
 class TSearchingCaption {
@@ -93,11 +89,15 @@ void TForm1::btStartClick(QObject*) {
         // go on offering its entries.
         FoundCount = 0;
         ClearFound();
-        lbFind->SetCaption(FoundCaption(0));
+        ShowFoundCount();
         throw;
     }
     if (FoundCount == 0) ClearFound();
-    lbFind->SetCaption(FoundCaption(FoundCount));
+    ShowFoundCount();
+}
+
+void TForm1::ShowFoundCount() {
+    lbFind->SetCaption(QStringLiteral("найдено: ") + QString::number(FoundCount) + QStringLiteral("     "));
 }
 
 void TForm1::btEraseClick(QObject*) {

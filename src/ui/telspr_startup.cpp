@@ -26,7 +26,7 @@ void TForm1::FormCreate(QObject*) {
     Reg->OpenKey(kRegistrationKey, true);
     ClearFound();
     PrepareGrid();
-    Options.SetSaveSettings(false);
+    Options = TOptions{};  // nothing restored yet: every byte 0, SaveSettings off
     if (Reg->ValueExists(kValueVersion) && Reg->ReadString(kValueVersion) == kRegistrationVersion) {
         Reg->CloseKey();
     } else {
