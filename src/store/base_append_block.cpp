@@ -1,0 +1,54 @@
+// Appending many records at once: the same bytes as one append per record,
+// written a block of records at a time instead of one record per write.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "store/base.h"
+
+namespace store {
+
+namespace {
+
+constexpr char kEndMark = 0x1A;
+constexpr char kBlank = ' ';
+constexpr std::size_t kAppendBlock = 1 << 20;
+
+}  // namespace
+
+// An append leaves the position past the new last record, so both the new
+// record and the one after it need a 32-bit number (as AppendRec requires).
+std::int32_t TBase::RoomToAppend() const { return std::max(INT32_MAX - 1 - recCount_, 0); }
+
+// Each block goes where the end mark stood: the records' flags and fields
+// one after the other, the end mark after them; then the new count. After
+// every block the file is what that many single appends would have left,
+// so an error ends the import with the table sound and FRecCount telling
+// how many records went in.
+void TBase::AppendRecs(std::span<const TBaseRec> recs) {
+    ForgetReadAhead();
+    RequireOpenFile();
+    if (recs.size() > static_cast<std::size_t>(RoomToAppend()))
+        throw ERecordRange("Добавление записей: в таблице \"" + fileName_ + "\" " + std::to_string(recCount_) +
+                           " записей, ещё " + std::to_string(recs.size()) + " не помещаются в счётчик записей");
+    const std::size_t perBlock = std::max<std::size_t>(kAppendBlock / recLen_, 1);
+    std::string block;
+    block.reserve(std::min(perBlock, recs.size()) * recLen_ + 1);
+    for (std::size_t first = 0; first < recs.size(); first += perBlock) {
+        const std::size_t count = std::min(perBlock, recs.size() - first);
+        block.clear();
+        for (const TBaseRec& rec : recs.subspan(first, count)) {
+            block += kBlank;
+            block += BuildFields(rec);
+        }
+        block += kEndMark;
+        file_.Seek(RecordOffset(recCount_ + 1));
+        file_.Write(block.data(), block.size());
+        recCount_ += static_cast<std::int32_t>(count);
+        WriteCount();
+    }
+    file_.Seek(file_.Size());
+    curRec_ = recCount_ + 1;
+}
+
+}  // namespace store
