@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "cli/cli_support.h"
+#include "cli/plural.h"
 #include "cli/text_format.h"
 #include "store/table_check.h"
 
@@ -56,10 +57,10 @@ std::string Describe(const TFinding& f, const store::TTableCheck& check) {
             return f.a < 0 ? "нет метки конца 0x1A: файл кончается последней записью"
                            : "на месте метки конца 0x1A байт " + Hex(f.a);
         case TFindingKind::BytesAfterEndMark:
-            return "после метки конца ещё " + N(f.a) + " байт";
+            return "после метки конца ещё " + Counted(f.a, "байт", "байта", "байт");
         case TFindingKind::CutRecord:
-            return "запись " + N(check.wholeRecords + 1LL) + " обрезана: в файле " + N(f.a) + " байт из " + N(f.b) +
-                   ", метки конца нет";
+            return "запись " + N(check.wholeRecords + 1LL) + " обрезана: в файле " +
+                   Counted(f.a, "байт", "байта", "байт") + " из " + N(f.b) + ", метки конца нет";
     }
     return {};
 }

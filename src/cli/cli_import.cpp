@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/cli_support.h"
+#include "cli/plural.h"
 #include "cli/text_read.h"
 #include "text/cp1251.h"
 
@@ -127,7 +128,7 @@ public:
         }
         const std::size_t columns = row.cells.size();
         if (columns != 5 && columns != 6) {
-            faults.Add(row, 6, std::to_string(columns) + " " + ColumnsWord(columns) +
+            faults.Add(row, 6, Counted(static_cast<std::int64_t>(columns), "столбец", "столбца", "столбцов") +
                                    ", нужно 5 (или 6 с номером записи, который не читается)");
             return;
         }
@@ -147,12 +148,6 @@ public:
     Faults cut;
 
 private:
-    static const char* ColumnsWord(std::size_t n) {
-        if (n % 10 == 1 && n % 100 != 11) return "столбец";
-        if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14)) return "столбца";
-        return "столбцов";
-    }
-
     // A value longer than its field is refused, or cut with --truncate;
     // blanks at its end that the field has no room for go silently, as the
     // field is filled with blanks anyway.
@@ -162,7 +157,8 @@ private:
         const std::size_t textEnd = bytes.find_last_not_of(' ');
         const std::size_t textLen = textEnd == std::string::npos || textEnd < from ? 0 : textEnd + 1 - from;
         if (textLen > len) {
-            const std::string what = std::to_string(textLen) + " знаков, а поле вмещает " + std::to_string(len);
+            const std::string what = Counted(static_cast<std::int64_t>(textLen), "знак", "знака", "знаков") +
+                                     ", а поле вмещает " + std::to_string(len);
             if (!truncate_) {
                 faults.Add(row, c, what);
                 return;

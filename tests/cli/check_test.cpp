@@ -41,7 +41,7 @@ std::vector<Shape> Shapes() {
     add("no end mark", [](DbfTable& t) { t.endMark = false; },
         "смещение " + kEnd + ": нет метки конца 0x1A: файл кончается последней записью\n", true);
     add("bytes after the end mark", [](DbfTable& t) { t.trailer = "junk"; },
-        "смещение " + std::to_string(kH + 3 * kL + 1) + ": после метки конца ещё 4 байт\n", true);
+        "смещение " + std::to_string(kH + 3 * kL + 1) + ": после метки конца ещё 4 байта\n", true);
     add("a cut record",
         [](DbfTable& t) {
             t.endMark = false;
