@@ -80,7 +80,7 @@ bool Report(const store::TTableCheck& check, std::ostream& out) {
     std::int64_t total = static_cast<std::int64_t>(check.findings.size());
     for (std::size_t k = 0; k < store::kFindingKinds; ++k) {
         if (check.unlisted[k] == 0) continue;
-        out << "... и ещё " << check.unlisted[k] << " " << UnlistedText(static_cast<TFindingKind>(k)) << "\n";
+        out << "... и ещё " << UnlistedText(static_cast<TFindingKind>(k)) << ": " << check.unlisted[k] << "\n";
         total += check.unlisted[k];
     }
     if (check.Sound())

@@ -143,7 +143,7 @@ TEST_F(CheckTest, ManyFindingsOfAKindAreListedUpToTwentyAndCounted) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.out, ": запись 20 помечена удалённой")) << r.out;
     EXPECT_FALSE(Has(r.out, ": запись 21 помечена")) << r.out;
-    EXPECT_TRUE(Has(r.out, "... и ещё 5 записей, помеченных удалёнными\nЗамечаний: 25.\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "... и ещё записей, помеченных удалёнными: 5\nЗамечаний: 25.\n")) << r.out;
 }
 
 TEST_F(CheckTest, WhatIsNoTableCannotBeChecked) {

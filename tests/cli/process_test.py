@@ -70,6 +70,17 @@ def main():
                "9012,Петров П.П.,ул. Ленина,3,4,3\r\n".encode("utf-8")
         check(r.returncode == 0 and text == want, "export of an absolute path gave %r %r" % (text, r.stderr))
 
+    def import_and_check_of_cyrillic_paths():
+        copy = os.path.join(book, "Копия.dbf")
+        write_table(copy, ROWS)
+        rows = os.path.join(folder, "Новые записи.csv")
+        with open(rows, "w", encoding="utf-8", newline="") as f:
+            f.write("Телефон,Фамилия,Улица,Дом,Кв\r\n3456,Ёлкина Ю.,ул. Щорса,7,\r\n")
+        r = run("import", "Справочник/Копия.dbf", "Новые записи.csv", cwd=folder)
+        check(r.returncode == 0 and r.stdout.strip() == b"1", "import: %d %r %r" % (r.returncode, r.stdout, r.stderr))
+        r = run("check", copy, cwd=folder)
+        check(r.returncode == 0 and "записей 4" in r.stdout.decode("utf-8"), "check: %r %r" % (r.stdout, r.stderr))
+
     def a_terminal_shows_cyrillic():
         master, slave = pty.openpty()
         p = subprocess.Popen(command("find", relative, "--fio", "Иванова"), cwd=folder, env=ENV, stdin=slave,
@@ -104,6 +115,7 @@ def main():
     run_cases([("--version", version),
                ("data on stdout, messages on stderr", data_on_stdout_messages_on_stderr),
                ("Cyrillic arguments and path, output redirected", cyrillic_arguments_path_and_redirected_output),
+               ("import and check of Cyrillic paths", import_and_check_of_cyrillic_paths),
                ("a terminal shows Cyrillic", a_terminal_shows_cyrillic),
                ("a closed pipe ends quietly", a_closed_pipe_ends_quietly)])
 
