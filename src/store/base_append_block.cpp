@@ -5,13 +5,14 @@
 #include <string>
 
 #include "store/base.h"
+#include "store/dbf_layout.h"
 
 namespace store {
 
 namespace {
 
-constexpr char kEndMark = 0x1A;
-constexpr char kBlank = ' ';
+using dbf::kEndMark;
+using dbf::kBlank;
 constexpr std::size_t kAppendBlock = 1 << 20;
 
 }  // namespace

@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "store/base.h"
+#include "store/dbf_layout.h"
 
 namespace store {
 
 namespace {
 
-constexpr char kEndMark = 0x1A;
+using dbf::kEndMark;
 
 }  // namespace
 

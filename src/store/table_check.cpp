@@ -5,30 +5,25 @@
 #include <fstream>
 
 #include "store/base.h"
+#include "store/dbf_layout.h"
 
 namespace store {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kDescriptorSize = 32;
-constexpr std::size_t kFieldCount = 5;
-constexpr std::int64_t kMinTableSize = kHeaderSize + kFieldCount * kDescriptorSize;  // 192
-constexpr std::uint16_t kMaxRecLen = 255;
-constexpr unsigned char kEndMark = 0x1A;
+using dbf::kDescriptorSize;
+using dbf::kFieldCount;
+using dbf::kHeaderSize;
+using dbf::kMaxRecLen;
+using dbf::LE16;
+using dbf::LE32;
+constexpr std::int64_t kMinTableSize = dbf::kMinFileSize;
+constexpr auto kEndMark = static_cast<unsigned char>(dbf::kEndMark);
 constexpr unsigned char kDescriptorEnd = 0x0D;
 constexpr std::size_t kLanguageDriverAt = 29;
 constexpr std::size_t kReadBlock = 1 << 20;
 // The file's first five descriptors in their order.
 constexpr TFieldIndex kDescriptorOrder[kFieldCount] = {fiTel, fiFIO, fiUl, fiDom, fiKv};
-
-std::uint16_t LE16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::int32_t LE32(const unsigned char* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
 
 // Text as the program shows it: printable ASCII and the 66 Russian letters
 // of code page 866. Anything else is shown as another character in the
