@@ -36,6 +36,8 @@ std::string Describe(const TFinding& f, const store::TTableCheck& check) {
             return "длина записи " + N(f.a) + ": таблица с такой длиной не открывается (нужно от 2 до 255)";
         case TFindingKind::HeaderLenUnusable:
             return "длина заголовка " + N(f.a) + " меньше заголовка с пятью описаниями полей (192 байта)";
+        case TFindingKind::HeaderPastFile:
+            return "длина заголовка " + N(f.a) + " больше всего файла (" + Counted(f.b, "байт", "байта", "байт") + ")";
         case TFindingKind::TooFewFields:
             return "описаний полей " + N(f.a) + ", а нужно пять: телефон, фамилия, улица, дом, квартира";
         case TFindingKind::FieldsDontSum:

@@ -94,6 +94,7 @@ void CheckHeader(const std::vector<unsigned char>& header, TTableCheck& result, 
     const unsigned char languageDriver = header[kLanguageDriverAt];
     if (result.recLen < 2 || result.recLen > kMaxRecLen) found.Add(TFindingKind::RecordLenUnusable, 10, result.recLen);
     if (result.headerLen < kMinTableSize) found.Add(TFindingKind::HeaderLenUnusable, 8, result.headerLen);
+    if (result.headerLen > result.fileSize) found.Add(TFindingKind::HeaderPastFile, 8, result.headerLen, result.fileSize);
     if (!MarksCodePage866(languageDriver)) found.Add(TFindingKind::CodePageByte, kLanguageDriverAt, languageDriver);
 }
 
@@ -192,9 +193,11 @@ TCheckStatus CheckTable(const std::string& path, TTableCheck& result, std::size_
     Collector found(result, listPerKind);
     CheckHeader(header, result, found);
     const Layout layout = CheckDescriptors(header, result, found);
-    result.storeOpens = result.headerCount >= 0 && result.headerLen >= kMinTableSize && result.recLen >= 2 &&
-                        result.recLen <= kMaxRecLen && layout.fiveLen <= result.recLen - 1u;
-    if (result.recLen < 2 || result.headerLen < kMinTableSize) return TCheckStatus::Done;  // no records to find
+    result.storeOpens = result.headerCount >= 0 && result.headerLen >= kMinTableSize &&
+                        result.headerLen <= result.fileSize && result.recLen >= 2 && result.recLen <= kMaxRecLen &&
+                        layout.fiveLen <= result.recLen - 1u;
+    if (result.recLen < 2 || result.headerLen < kMinTableSize || result.headerLen > result.fileSize)
+        return TCheckStatus::Done;  // no records to find
 
     // The store's rule: a record is there when its field bytes are all in the file.
     const std::int64_t records = std::max<std::int64_t>(result.fileSize - result.headerLen, 0) / result.recLen;

@@ -15,6 +15,7 @@ enum class TFindingKind : std::uint8_t {
     // The header and the descriptors.
     RecordLenUnusable,  // a = L: below 2 or above 255
     HeaderLenUnusable,  // a = H: shorter than the header and five descriptors
+    HeaderPastFile,     // a = H, b = the file's size
     TooFewFields,       // a = descriptors before the terminator
     FieldsDontSum,      // a = the fields' lengths together, b = L
     CodePageByte,       // a = byte 29 (language driver), not one that marks code page 866
@@ -28,7 +29,7 @@ enum class TFindingKind : std::uint8_t {
     BytesAfterEndMark,  // a = how many
     CutRecord,          // a = the bytes of it in the file, b = L
 };
-inline constexpr std::size_t kFindingKinds = 12;
+inline constexpr std::size_t kFindingKinds = 13;
 
 struct TFinding {
     TFindingKind kind;
@@ -50,8 +51,8 @@ struct TTableCheck {
     // the rest only counted in `unlisted`.
     std::vector<TFinding> findings;
     std::array<std::int64_t, kFindingKinds> unlisted{};
-    // The header is one the store opens, so Mend can set right what the
-    // count, the end mark and the file's end get wrong.
+    // The header is one the store opens, and the file holds all of it, so
+    // Mend can set right what the count, the end mark and the end get wrong.
     bool storeOpens = false;
 
     bool Sound() const { return findings.empty(); }

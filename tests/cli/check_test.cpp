@@ -153,6 +153,22 @@ TEST_F(CheckTest, WhatIsNoTableCannotBeChecked) {
     EXPECT_EQ(RunCli({"check", table_, "--mend"}).status, 2);
 }
 
+// The end mark after no record would land inside such a header.
+TEST_F(CheckTest, AHeaderLongerThanTheFileIsFoundAndNotMended) {
+    std::string bytes = Sound().Bytes();
+    bytes[4] = 9;  // the count is wrong too, but the records cannot be told
+    bytes[8] = static_cast<char>(0xD0);  // H = 2000
+    bytes[9] = 0x07;
+    Write("phones.dbf", bytes);
+    auto r = RunCli({"check", table_});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "смещение 8: длина заголовка 2000 больше всего файла (440 байт)\nЗамечаний: 1.\n");
+    r = RunCli({"check", table_, "--repair"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Bytes(table_), bytes);
+    EXPECT_FALSE(std::filesystem::exists(table_ + ".bak"));
+}
+
 TEST_F(CheckTest, ACodePageByteOtherThan866sIsAFinding) {
     std::string bytes = Sound().Bytes();
     for (int ldid : {0x26, 0x65, 0x00, 0xC9}) {  // 866 twice, none, 1251
