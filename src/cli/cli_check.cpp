@@ -157,10 +157,10 @@ int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return kFindings;
     }
     const std::string backup = path + ".bak";
-    if (!Backup(path, backup, err)) return kFindings;
-    out << "Копия до исправления: " << backup << "\n";
     {
-        OpenTable table(path);
+        OpenTable table(path);  // first, so that a table that cannot be written leaves no copy behind
+        if (!Backup(path, backup, err)) return kFindings;
+        out << "Копия до исправления: " << backup << "\n";
         ReportMend(table->Mend(), out);
     }
     out << "После исправления:\n";
