@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "cli/cli_help.h"
 #include "cli/cli_support.h"
 #include "platform/io_error.h"
 #include "text/cp1251.h"
@@ -20,6 +21,7 @@ struct Command {
     int (*run)(const std::vector<std::string>&, std::ostream&);
     const char* usage;
     const char* help;
+    int (*runWithMessages)(const std::vector<std::string>&, std::ostream&, std::ostream&) = nullptr;
 };
 
 const Command kCommands[] = {
@@ -38,15 +40,21 @@ const Command kCommands[] = {
      "Удаляет запись номер N (на её место встаёт последняя запись) и выводит новое число записей.\n"
      "С --expect - только если запись N всё ещё хранит эти пять значений; иначе ничего не удаляет\n"
      "и выходит с кодом 5."},
+    {"export", nullptr, kExportUsage, kExportHelp, CmdExport},
+    {"import", nullptr, kImportUsage, kImportHelp, CmdImport},
+    {"check", nullptr, kCheckUsage, kCheckHelp, CmdCheck},
 };
 
 void PrintUsage(std::ostream& out) {
     out << "Использование: abonix-cli КОМАНДА ...\n\nКоманды:\n";
     for (const Command& c : kCommands) out << "  abonix-cli " << c.usage << "\n";
     out << "\nabonix-cli КОМАНДА --help - подробнее о команде.\n"
-           "Коды выхода: 0 - сделано, 2 - неверный вызов или текст вне кодовой страницы 1251,\n"
-           "3 - таблица не открывается, 4 - ошибка ввода-вывода, нет записи с таким номером или файл таблицы\n"
-           "заменён, 5 - запись уже не хранит значений, данных с --expect.\n";
+           "abonix-cli --version - версия программы.\n"
+           "Коды выхода: 0 - сделано, 1 - check нашла замечания, import или export отказали из-за строк\n"
+           "(ничего не записано), 2 - неверный вызов или текст вне кодовой страницы 1251,\n"
+           "3 - таблица или файл не открываются, 4 - ошибка ввода-вывода, нет записи с таким номером или\n"
+           "файл таблицы заменён, 5 - запись уже не хранит значений, данных с --expect,\n"
+           "141 - вывод шёл в канал, который закрыли (abonix-cli find ... | head): программа молча завершилась.\n";
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -90,7 +98,9 @@ const std::array<Utf8OfByte, 256>& DosByteToUtf8() {
     return table;
 }
 
-void AppendFromStore(std::string& out, const std::string& dos) {
+}  // namespace
+
+void AppendFromStore(std::string& out, std::string_view dos) {
     const auto& table = DosByteToUtf8();
     const std::size_t start = out.size();
     out.resize(start + dos.size() * sizeof(Utf8OfByte::bytes));
@@ -102,8 +112,6 @@ void AppendFromStore(std::string& out, const std::string& dos) {
     }
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
-
-}  // namespace
 
 std::string FromStore(const std::string& dos) {
     std::string out;
@@ -166,6 +174,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         PrintUsage(out);
         return kDone;
     }
+    if (args[0] == "--version") {
+        out << "abonix-cli " << kVersion << "\n";
+        return kDone;
+    }
     for (const Command& c : kCommands) {
         if (args[0] != c.name) continue;
         const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -174,7 +186,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return kDone;
         }
         try {
-            return c.run(rest, out);
+            return c.run ? c.run(rest, out) : c.runWithMessages(rest, out, err);
         } catch (const UsageError& e) {
             err << "abonix-cli " << c.name << ": " << e.what() << "\nИспользование: abonix-cli " << c.usage << "\n";
             return kBadUsage;

@@ -1,7 +1,5 @@
 // The commands of abonix-cli, each on the store's own operations.
-#include <map>
-#include <optional>
-
+#include "cli/cli_search.h"
 #include "cli/cli_support.h"
 
 namespace cli {
@@ -76,39 +74,15 @@ int CmdInfo(const std::vector<std::string>& args, std::ostream& out) {
 
 int CmdFind(const std::vector<std::string>& args, std::ostream& out) {
     if (args.empty()) throw UsageError("не указана таблица");
-    TBaseRec criteria;
-    const std::map<std::string, std::string TBaseRec::*> kCriteria = {
-        {"--tel", &TBaseRec::Tel}, {"--fio", &TBaseRec::FIO}, {"--ul", &TBaseRec::Ul},
-        {"--dom", &TBaseRec::Dom}, {"--kv", &TBaseRec::Kv}};
-    bool ext = false, desc = false, countOnly = false;
-    std::optional<std::uint8_t> sort;
+    SearchOptions search;
+    bool countOnly = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (auto c = kCriteria.find(a); c != kCriteria.end()) {
-            if (++i == args.size()) throw UsageError("после " + a + " нужен текст условия");
-            criteria.*(c->second) = ToStore(args[i], a);
-        } else if (a == "--sort") {
-            if (++i == args.size()) throw UsageError("после --sort нужен порядок: tel, fio или adr");
-            if (args[i] == "tel") sort = store::skTel;
-            else if (args[i] == "fio") sort = store::skFIO;
-            else if (args[i] == "adr") sort = store::skAdr;
-            else throw UsageError("неизвестный порядок \"" + args[i] + "\": нужен tel, fio или adr");
-        } else if (a == "--ext") {
-            ext = true;
-        } else if (a == "--desc") {
-            desc = true;
-        } else if (a == "--count") {
-            countOnly = true;
-        } else {
-            throw UsageError("неизвестный ключ \"" + a + "\"");
-        }
+        if (TakeSearchOption(args, i, search)) continue;
+        if (args[i] != "--count") throw UsageError("неизвестный ключ \"" + args[i] + "\"");
+        countOnly = true;
     }
     OpenTable table(args[0]);
-    const std::int32_t found = ext ? table->FindExt(criteria) : table->Find(criteria);
-    if (sort) {
-        SortDir = desc ? 1 : -1;
-        table->SortFound(*sort);
-    }
+    const std::int32_t found = RunSearch(*table, search);
     if (countOnly) {
         out << found << "\n";
         return kDone;

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
@@ -25,6 +26,11 @@ struct OpenError : std::runtime_error {
 std::string ToStore(const std::string& utf8, const std::string& what);
 // Code page 866 from the store -> UTF-8, trailing blanks kept.
 std::string FromStore(const std::string& dos);
+void AppendFromStore(std::string& out, std::string_view dos);
+// UTF-8 -> code page 866, appended to out; false, with the character that
+// code page 1251 cannot hold in *bad (U+FFFD for broken UTF-8), when the
+// text cannot go into the store. Nothing is appended then.
+bool AppendToStore(std::string& out, std::string_view utf8, char32_t* bad);
 
 // A record number; a number outside 32 bits is a record outside the table.
 std::int32_t ParseRecNo(const std::string& text, const std::string& table);
@@ -45,12 +51,16 @@ private:
     TBase base_;
 };
 
-// The commands; each gets the arguments after its name.
+// The commands; each gets the arguments after its name. Those given err
+// write their own messages there besides the data on out.
 int CmdInfo(const std::vector<std::string>& args, std::ostream& out);
 int CmdFind(const std::vector<std::string>& args, std::ostream& out);
 int CmdGet(const std::vector<std::string>& args, std::ostream& out);
 int CmdAppend(const std::vector<std::string>& args, std::ostream& out);
 int CmdUpdate(const std::vector<std::string>& args, std::ostream& out);
 int CmdDelete(const std::vector<std::string>& args, std::ostream& out);
+int CmdExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CmdImport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -84,6 +85,15 @@ enum : std::uint8_t {
     stNotOpen = 5,         // Close
 };
 
+// What Mend changed: the header's count before and after, whether the end
+// mark had to be put back, and how many bytes after it were cut.
+struct TMendResult {
+    std::int32_t oldCount = 0;
+    std::int32_t newCount = 0;
+    bool endMarkPut = false;
+    std::int64_t bytesCut = 0;
+};
+
 // Sort kinds of SortFound.
 enum : std::uint8_t { skTel = 0, skFIO = 1, skAdr = 2 };
 
@@ -122,6 +132,15 @@ public:
     std::int32_t WriteRec(const TBaseRec& rec);
     void UpdateRec(const TBaseRec& rec);
     void AppendRec(const TBaseRec& rec);
+    // The records appended in order in large writes, leaving the file byte
+    // for byte as one AppendRec per record would; refused before anything is
+    // written when the count has no room for them all.
+    void AppendRecs(std::span<const TBaseRec> recs);
+    std::int32_t RoomToAppend() const;  // how many more records the count allows
+    // Sets the count to the records the file holds whole, puts the end mark
+    // right after the last of them and cuts what follows; no record byte or
+    // deletion flag changes.
+    TMendResult Mend();
     std::int32_t DeleteRec(std::int32_t n);
     // The same through an entry found earlier (a found entry, or one
     // LoadOne or ReadRec gave): made only while record found.RecNo still
@@ -194,7 +213,8 @@ private:
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;
-    std::size_t FoundIndex(std::int32_t i) const;  // where entry i (1..FoundCount) stands
+    std::size_t FoundIndex(std::int32_t i) const;
+    std::int32_t HeaderCount();  // the header's count as it stands in the file  // where entry i (1..FoundCount) stands
 
     std::int32_t CompareTel(const char* a, const char* b) const;
     std::int32_t CompareFIO(const char* a, const char* b) const;

@@ -168,12 +168,15 @@ TEST_F(CliTest, MessagesNameTheTable) {
 }
 
 TEST_F(CliTest, HelpOnEveryCommand) {
-    for (const char* command : {"info", "find", "get", "append", "update", "delete"}) {
+    for (const char* command : {"info", "find", "get", "append", "update", "delete", "export", "import", "check"}) {
         const auto r = RunCli({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.out.find(std::string("abonix-cli ") + command), std::string::npos);
     }
     EXPECT_EQ(RunCli({"--help"}).status, 0);
+    const auto version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("abonix-cli ", 0), 0u) << version.out;
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "store/base.h"
+#include "store/table_check.h"
 
 namespace fuzz {
 
@@ -185,6 +188,58 @@ void Changes(TBase& base) {
     });
 }
 
+// A block of appends raises the count by as many and reads back.
+void BlockAppend(TBase& base) {
+    Attempt([&] {
+        const std::int32_t before = base.FRecCount();
+        const std::vector<TBaseRec> recs = {Sample(0), Sample(0), Sample(0)};
+        base.AppendRecs(recs);
+        Check(base.FRecCount() == before + 3, "a block append raises the count by its records");
+        CheckReadBack(base, base.FRecCount(), recs.back());
+    });
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsEndFinding(store::TFindingKind kind) {
+    using store::TFindingKind;
+    return kind == TFindingKind::CountDiffers || kind == TFindingKind::NoEndMark ||
+           kind == TFindingKind::BytesAfterEndMark || kind == TFindingKind::CutRecord;
+}
+
+// The check reads any bytes. A mend of what it finds mendable leaves the
+// count and the end right, keeps every whole record, and changes no byte
+// before the end but the count's.
+void CheckAndMend(std::string_view bytes, const std::string& path) {
+    WriteBytes(bytes, path);
+    store::TTableCheck before;
+    if (store::CheckTable(path, before) != store::TCheckStatus::Done) return;
+    for (const auto& f : before.findings)
+        Check(f.offset >= 0 && f.offset <= before.fileSize, "a finding lies inside the file or at its end");
+    if (!before.Mendable()) return;
+    {
+        TBase base;
+        base.SetFileName(path);
+        Check(base.Open() == store::stDone, "a table the check finds mendable opens");
+        Attempt([&] { base.Mend(); });
+        Check(base.Close() == store::stDone, "an open table closes");
+    }
+    store::TTableCheck after;
+    Check(store::CheckTable(path, after) == store::TCheckStatus::Done, "a mended table is checked");
+    Check(std::none_of(after.findings.begin(), after.findings.end(),
+                       [](const store::TFinding& f) { return IsEndFinding(f.kind); }),
+          "a mended table has its count and its end right");
+    Check(after.wholeRecords == before.wholeRecords, "a mend keeps every whole record");
+    const std::string mended = ReadBytes(path);
+    const std::size_t end = before.headerLen + static_cast<std::size_t>(before.wholeRecords) * before.recLen;
+    Check(mended.size() == end + 1 && mended[end] == '\x1A', "a mended table ends with the end mark");
+    Check(mended.compare(0, 4, bytes.substr(0, 4)) == 0 && mended.compare(8, end - 8, bytes.substr(8, end - 8)) == 0,
+          "a mend changes no byte before the end but the count");
+}
+
 }  // namespace
 
 // The changes start from a fresh open, so that they meet the header's count
@@ -193,13 +248,18 @@ void RunTableHarness(std::string_view bytes, const std::string& path) {
     WriteBytes(bytes, path);
     TBase base;
     base.SetFileName(path);
-    if (base.Open() != store::stDone) return;
+    if (base.Open() != store::stDone) {
+        CheckAndMend(bytes, path);
+        return;
+    }
     Attempt([&] { Searches(base); });
     Attempt([&] { SequentialRead(base); });
     Check(base.Close() == store::stDone, "an open table closes");
     Check(base.Open() == store::stDone, "a table that opened once opens again");
     Changes(base);
+    BlockAppend(base);
     Check(base.Close() == store::stDone, "an open table closes");
+    CheckAndMend(bytes, path);
 }
 
 }  // namespace fuzz

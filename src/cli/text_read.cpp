@@ -1,0 +1,132 @@
+#include "cli/text_read.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::size_t kReadBlock = 1 << 20;
+constexpr int kEnd = -1;
+
+}  // namespace
+
+TextReader::TextReader(std::istream& in, TextFormat format) : in_(in), format_(format), buf_(kReadBlock) {}
+
+bool TextReader::Refill() {
+    if (!in_) return false;
+    in_.read(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    at_ = 0;
+    end_ = static_cast<std::size_t>(in_.gcount());
+    return end_ > 0;
+}
+
+int TextReader::Get() {
+    if (at_ == end_ && !Refill()) return kEnd;
+    return static_cast<unsigned char>(buf_[at_++]);
+}
+
+int TextReader::Peek() {
+    if (at_ == end_ && !Refill()) return kEnd;
+    return static_cast<unsigned char>(buf_[at_]);
+}
+
+// The first fault of a row is the one told, but for a quote that never
+// closes: the line breaks it swallowed are no fault of their own.
+void TextReader::NoteFault(TextRow& row, RowFault fault, std::size_t cell) {
+    const bool unclosed = fault == RowFault::NoClosingQuote && row.fault == RowFault::LineBreakInValue &&
+                          row.faultCell == cell;
+    if (row.fault != RowFault::None && !unclosed) return;
+    row.fault = fault;
+    row.faultCell = cell;
+}
+
+// Appends the bytes up to the first that `stop` accepts and leaves it
+// next; false at the end of the input.
+template <class Stop>
+bool TextReader::TakeUntil(std::string& cell, Stop stop) {
+    for (;;) {
+        if (at_ == end_ && !Refill()) return false;
+        const char* from = buf_.data() + at_;
+        const char* to = buf_.data() + end_;
+        const char* p = from;
+        while (p != to && !stop(static_cast<unsigned char>(*p))) ++p;
+        cell.append(from, p);
+        at_ = static_cast<std::size_t>(p - buf_.data());
+        if (p != to) return true;
+    }
+}
+
+// After the opening quote: up to the closing one, a doubled quote standing
+// for one. A line break inside counts as a line of the file.
+void TextReader::ReadQuoted(TextRow& row, std::string& cell, std::size_t index) {
+    for (;;) {
+        if (!TakeUntil(cell, [](unsigned char b) { return b == '"' || b == '\n' || b == '\r'; })) {
+            NoteFault(row, RowFault::NoClosingQuote, index);
+            return;
+        }
+        const int c = Get();
+        if (c == '"') {
+            if (Peek() != '"') return;
+            Get();
+        } else {
+            NoteFault(row, RowFault::LineBreakInValue, index);
+            if (c == '\n' || Peek() != '\n') ++line_;
+        }
+        cell += static_cast<char>(c);
+    }
+}
+
+bool TextReader::Next(TextRow& row) {
+    if (!started_) {
+        started_ = true;
+        if (Peek() == 0xEF) {  // a byte order mark, as some spreadsheets write
+            Get();
+            if (Peek() == 0xBB) Get();
+            if (Peek() == 0xBF) Get();
+        }
+    }
+    // Blank lines between rows.
+    for (int c = Peek(); c == '\n' || c == '\r'; c = Peek()) {
+        Get();
+        if (c == '\n' || Peek() != '\n') ++line_;
+    }
+    if (Peek() == kEnd) return false;
+
+    row.line = line_;
+    row.fault = RowFault::None;
+    std::size_t count = 0;
+    const bool csv = format_ == TextFormat::Csv;
+    const char separator = csv ? ',' : '\t';
+    for (;;) {  // one cell per round
+        if (row.cells.size() == count) row.cells.emplace_back();
+        std::string& cell = row.cells[count];
+        cell.clear();
+        const std::size_t index = count++;
+        bool quoted = false;
+        if (csv && Peek() == '"') {
+            Get();
+            ReadQuoted(row, cell, index);
+            quoted = true;
+        }
+        const std::size_t quotedLen = cell.size();
+        const auto special = [separator, csv](unsigned char b) {
+            return b == separator || b == '\n' || b == '\r' || (csv && b == '"');
+        };
+        int c = kEnd;
+        while (TakeUntil(cell, special)) {
+            c = Get();
+            if (c != '"') break;
+            NoteFault(row, quoted ? RowFault::TextAfterQuote : RowFault::QuoteInValue, index);
+            cell += '"';
+            c = kEnd;
+        }
+        if (quoted && cell.size() > quotedLen) NoteFault(row, RowFault::TextAfterQuote, index);
+        if (c == separator) continue;
+        if (c == '\r' && Peek() == '\n') Get();
+        if (c != kEnd) ++line_;
+        break;
+    }
+    row.cells.resize(count);
+    return true;
+}
+
+}  // namespace cli

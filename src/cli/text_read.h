@@ -1,0 +1,58 @@
+// Reading a text table row by row, with the line each row begins on. The
+// reader keeps going after a malformed row, so that every fault of a file
+// can be listed; the row says what was wrong with it.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "cli/text_format.h"
+
+namespace cli {
+
+enum class RowFault {
+    None,
+    QuoteInValue,      // a quote inside a value that does not begin with one
+    TextAfterQuote,    // something between a closing quote and the next comma
+    LineBreakInValue,  // a quoted value runs over a line end
+    NoClosingQuote,    // the file ends inside a quoted value
+};
+
+struct TextRow {
+    std::size_t line = 0;  // counted from 1
+    std::vector<std::string> cells;
+    RowFault fault = RowFault::None;
+    std::size_t faultCell = 0;  // counted from 0
+};
+
+class TextReader {
+public:
+    TextReader(std::istream& in, TextFormat format);
+
+    // The next row, false at the end of the input. Lines with nothing on
+    // them are skipped; a UTF-8 byte order mark at the start is too. The
+    // row's cells are reused from call to call.
+    bool Next(TextRow& row);
+    bool Failed() const { return in_.bad(); }  // a read error, not the end
+
+private:
+    int Get();  // the next byte, or -1 at the end
+    int Peek();
+    bool Refill();
+    void NoteFault(TextRow& row, RowFault fault, std::size_t cell);
+    void ReadQuoted(TextRow& row, std::string& cell, std::size_t index);
+    template <class Stop>
+    bool TakeUntil(std::string& cell, Stop stop);
+
+    std::istream& in_;
+    TextFormat format_;
+    std::vector<char> buf_;
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
+    std::size_t line_ = 1;
+    bool started_ = false;
+};
+
+}  // namespace cli

@@ -1,0 +1,65 @@
+// Mending a table that another program left out of shape: the count, the
+// end mark and the file's length are set to what the records the file holds
+// whole call for. Nothing else is written.
+#include <cstdint>
+
+#include "store/base.h"
+#include "store/base_change.h"
+#include "store/dbf_layout.h"
+
+namespace store {
+
+namespace {
+
+using dbf::kEndMark;
+
+}  // namespace
+
+// Under the header lock, as every change: the end mark first, the count
+// next, the cut last (it cannot be put back), so that a write that fails
+// part way leaves the table as it was. Only the bytes that differ are
+// written.
+TMendResult TBase::Mend() {
+    ForgetReadAhead();
+    RequireOpenFile();
+    Change change(*this, "Исправление таблицы");
+    TMendResult result;
+    result.oldCount = HeaderCount();
+    const std::int64_t size = change.SizeBefore();
+    if (size < headerLen_)  // the end mark would land inside the header
+        throw ERecordRange("Исправление таблицы: заголовок таблицы \"" + fileName_ + "\" длиннее файла (" +
+                           std::to_string(headerLen_) + " байт, файл " + std::to_string(size) +
+                           "); таблица не изменена");
+    const std::int32_t whole = RecordsHeldBy(size);
+    const std::int64_t end = RecordOffset(whole + 1);  // where the end mark belongs
+
+    char mark = 0;
+    file_.Seek(end);
+    if (size <= end || file_.Read(&mark, 1) != 1 || mark != kEndMark) {
+        change.Write(end, &kEndMark, 1);
+        result.endMarkPut = true;
+    }
+    if (result.oldCount != whole) change.WriteCount(whole);
+    if (size > end + 1) {
+        change.Truncate(end + 1);
+        result.bytesCut = size - (end + 1);
+    }
+    change.Done();
+    recCount_ = whole;
+    result.newCount = recCount_;
+    curRec_ = recCount_ + 1;
+    file_.Seek(end + 1);
+    return result;
+}
+
+// The count as the header gives it now, whatever the file holds.
+std::int32_t TBase::HeaderCount() {
+    unsigned char count[4] = {};
+    file_.Seek(4);
+    if (file_.Read(count, sizeof count) != sizeof count) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(count[0]) | (static_cast<std::uint32_t>(count[1]) << 8) |
+                                     (static_cast<std::uint32_t>(count[2]) << 16) |
+                                     (static_cast<std::uint32_t>(count[3]) << 24));
+}
+
+}  // namespace store

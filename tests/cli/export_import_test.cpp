@@ -1,0 +1,201 @@
+// Export and import: the text a spreadsheet gets, the way back byte for
+// byte, and every refusal of an import leaving the table as it was.
+#include "cli_fixture.h"
+
+namespace clitest {
+namespace {
+
+using testkit::DbfTable;
+
+DbfTable Table(std::vector<testkit::DbfRow> rows = {}) {
+    DbfTable t;
+    t.fields = {{"TEL", 8}, {"FIO", 16}, {"UL", 12}, {"DOM", 4}, {"KV", 3}};
+    t.rows = std::move(rows);
+    return t;
+}
+
+// Values that need quoting, Ё and ё, a full-width value and empty ones.
+DbfTable Phones() {
+    return Table({Row("2354257", "Петров, Пётр", "Ленина", "1", "2"),
+                  Row("1234", "\"Ёлкин\" Ю.", "пр. Мира", "10а", ""),
+                  Row("12345678", "Яшина Ё.Ё.", "Садовая", "", "100"),
+                  Row("9", "петров п.", "ул. Кирова 1", "3", "4")});
+}
+
+class ExportImportTest : public CliTableTest {
+protected:
+    void SetUp() override { Phones().WriteTo(table_); }
+    // An empty table of the same layout, date and code-page byte.
+    std::string EmptyTable(const std::string& name = "empty.dbf") const {
+        const std::string path = dir_.File(name);
+        Table().WriteTo(path);
+        return path;
+    }
+
+    std::string table_ = dir_.File("phones.dbf");
+};
+
+TEST_F(ExportImportTest, ExportWritesRfc4180WithTheWindowsColumnNamesAndTheRecordNumber) {
+    auto r = RunCli({"export", table_});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n"
+              "2354257 ,\"Петров, Пётр    \",Ленина      ,1   ,2  ,1\r\n"
+              "1234    ,\"\"\"Ёлкин\"\" Ю.      \",пр. Мира    ,10а ,   ,2\r\n"
+              "12345678,Яшина Ё.Ё.      ,Садовая     ,    ,100,3\r\n"
+              "9       ,петров п.       ,ул. Кирова 1,3   ,4  ,4\r\n");
+    EXPECT_EQ(r.err, "");
+
+    r = RunCli({"export", table_, "--fio", "Пе", "--sort", "tel", "--desc", "--trim", "--format", "tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Телефон\tФамилия\tУлица\tДом\tКв\tЗапись\n2354257\tПетров, Пётр\tЛенина\t1\t2\t1\n");
+
+    r = RunCli({"export", table_, "--ext", "--tel", "12??", "--trim"});
+    EXPECT_EQ(r.out, "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n1234,\"\"\"Ёлкин\"\" Ю.\",пр. Мира,10а,,2\r\n"
+                     "12345678,Яшина Ё.Ё.,Садовая,,100,3\r\n");
+}
+
+TEST_F(ExportImportTest, ExportThenImportIntoAnEmptyTableGivesTheSameBytes) {
+    for (const char* format : {"csv", "tsv"}) {
+        SCOPED_TRACE(format);
+        const auto exported = RunCli({"export", table_, "--format", format});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const std::string file = Write(std::string("phones.") + format, exported.out);
+        const std::string empty = EmptyTable(std::string("empty_") + format + ".dbf");
+        const auto imported = RunCli({"import", empty, file, "--format", format});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(imported.out, "4\n");
+        EXPECT_EQ(Bytes(empty), Bytes(table_));
+    }
+}
+
+// A sorted, trimmed export appends in its own order, and the record number
+// column is not read: new rows leave it empty.
+TEST_F(ExportImportTest, ImportAppendsRowsWithOrWithoutHeaderAndRecordNumber) {
+    const std::string file = Write("new.csv",
+                                   "\xEF\xBB\xBF"  // a byte order mark, as spreadsheets write it
+                                   "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n"
+                                   "111,Новиков Н.,Лесная,5,6,\r\n"
+                                   "\r\n"
+                                   "222,\"Орлова, О.\",\"Мира\",7,,4\n"
+                                   "333,Попов,Лесная,1,2\n");
+    auto r = RunCli({"import", table_, file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3\n");
+    DbfTable expected = Phones();
+    expected.rows.push_back(Row("111", "Новиков Н.", "Лесная", "5", "6"));
+    expected.rows.push_back(Row("222", "Орлова, О.", "Мира", "7", ""));
+    expected.rows.push_back(Row("333", "Попов", "Лесная", "1", "2"));
+    EXPECT_EQ(Bytes(table_), expected.Bytes());
+
+    const std::string noHeader = Write("plain.tsv", "444\tРябов\tМира\t1\t2\n");
+    r = RunCli({"import", table_, noHeader, "--format", "tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expected.rows.push_back(Row("444", "Рябов", "Мира", "1", "2"));
+    EXPECT_EQ(Bytes(table_), expected.Bytes());
+}
+
+struct Refusal {
+    const char* what;
+    std::string file;
+    std::vector<std::string> told;  // lines of the message, each must be there
+};
+
+TEST_F(ExportImportTest, ARefusedRowChangesNothingAndIsToldWithItsLineAndColumn) {
+    const Refusal cases[] = {
+        {"a character outside code page 1251",
+         "1,Иванов,Мира,1,2\n2,Łukasz,Мира,1,2\n",
+         {"строка 2, столбец «Фамилия»: знак \"Ł\" (U+0141) не входит в кодовую страницу 1251"}},
+        {"an emoji in a later column",
+         "1,Иванов,Мира,1,2\n\n3,Петров,Мира,☎,2\n",
+         {"строка 3, столбец «Дом»: знак \"☎\" (U+260E)"}},
+        {"broken UTF-8 (a file saved in 1251)", "1,\xCF\xE5\xF2\xF0\xEE\xE2,Мира,1,2\n",
+         {"строка 1, столбец «Фамилия»: текст не в UTF-8"}},
+        {"a line break inside a quoted value", "1,\"Иванов\r\nИван\",Мира,1,2\n2,Петров,Мира,1,2,x,y\n",
+         {"строка 1, столбец «Фамилия»: перевод строки внутри значения", "строка 3: 7 столбцов, нужно 5"}},
+        {"too few columns", "1,Иванов,Мира,1\n", {"строка 1: 4 столбца, нужно 5 (или 6"}},
+        {"a value longer than its field", "1,Иванов-Петровский-Сидоров,Мира,1,2\n123456789,Б,В,1,2\n",
+         {"строка 1, столбец «Фамилия»: 25 знаков, а поле вмещает 16",
+          "строка 2, столбец «Телефон»: 9 знаков, а поле вмещает 8"}},
+        {"a quote inside an unquoted value", "1,Ив\"анов,Мира,1,2\n",
+         {"строка 1, столбец «Фамилия»: кавычка внутри значения"}},
+        {"text after a closing quote", "1,\"Иванов\" И.,Мира,1,2\n",
+         {"строка 1, столбец «Фамилия»: после закрывающей кавычки"}},
+        {"a quote that never closes", "1,Иванов,\"Мира,1,2\n2,Петров,Мира,1,2\n",
+         {"строка 1, столбец «Улица»: файл кончается внутри значения в кавычках"}},
+    };
+    const std::string before = Bytes(table_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Write("bad.csv", c.file);
+        for (const char* dryRun : {"--dry-run", ""}) {
+            std::vector<std::string> args = {"import", table_, file};
+            if (*dryRun) args.push_back(dryRun);
+            const auto r = RunCli(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(Has(r.err, "ничего не записано")) << r.err;
+            for (const auto& line : c.told) EXPECT_TRUE(Has(r.err, line)) << r.err;
+            EXPECT_EQ(Bytes(table_), before);
+        }
+    }
+}
+
+TEST_F(ExportImportTest, AtMostTwentyFaultsAreListedAndTheRestCounted) {
+    std::string file;
+    for (int i = 1; i <= 25; ++i) file += std::to_string(i) + ",Łukasz,ł,1,2\n";  // two faults a row
+    const auto r = RunCli({"import", table_, Write("bad.csv", file)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "строка 10, столбец «Улица»")) << r.err;
+    EXPECT_FALSE(Has(r.err, "строка 11,")) << r.err;
+    EXPECT_TRUE(Has(r.err, "и ещё 30 (всего строк: 25)")) << r.err;
+    EXPECT_EQ(Bytes(table_), Phones().Bytes());
+}
+
+TEST_F(ExportImportTest, TruncateCutsLongValuesAndTellsWhich) {
+    const std::string file = Write("long.csv", "123456789,Иванов-Петровский-Сидоров,Мира         ,1,2\n");
+    auto r = RunCli({"import", table_, file, "--dry-run", "--truncate"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n");
+    EXPECT_EQ(Bytes(table_), Phones().Bytes());
+
+    r = RunCli({"import", table_, file, "--truncate"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "строка 1, столбец «Телефон»: 9 знаков, а поле вмещает 8: обрезано")) << r.err;
+    EXPECT_TRUE(Has(r.err, "строка 1, столбец «Фамилия»: 25 знаков")) << r.err;
+    EXPECT_FALSE(Has(r.err, "«Улица»")) << "blanks past the field are no loss: " << r.err;
+    DbfTable expected = Phones();
+    expected.rows.push_back(Row("12345678", "Иванов-Петровски", "Мира", "1", "2"));
+    EXPECT_EQ(Bytes(table_), expected.Bytes());
+}
+
+TEST_F(ExportImportTest, ExportAndImportRefuseWhatTheyCannotCarry) {
+    // TSV has no quoting for a tab inside a value.
+    DbfTable withTab = Phones();
+    withTab.rows[2].values[2] = "a\tb";
+    withTab.WriteTo(table_);
+    auto r = RunCli({"export", table_, "--format", "tsv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Has(r.err, "запись 3, столбец «Улица»")) << r.err;
+    EXPECT_EQ(RunCli({"export", table_}).status, 0);
+
+    // A header that counts a record more than the file holds: an append
+    // would go past the records, so the table is to be mended first.
+    DbfTable miscounted = Phones();
+    miscounted.countDelta = -1;
+    miscounted.WriteTo(table_);
+    r = RunCli({"import", table_, Write("one.csv", "1,2,3,4,5\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "check --repair")) << r.err;
+    EXPECT_EQ(Bytes(table_), miscounted.Bytes());
+
+    EXPECT_EQ(RunCli({"import", table_, dir_.File("absent.csv")}).status, 3);
+    EXPECT_EQ(RunCli({"import", table_}).status, 2);
+    EXPECT_EQ(RunCli({"import", table_, "x.csv", "--format", "xls"}).status, 2);
+    EXPECT_EQ(RunCli({"export", table_, "--format"}).status, 2);
+    EXPECT_EQ(Bytes(table_), miscounted.Bytes());
+}
+
+}  // namespace
+}  // namespace clitest

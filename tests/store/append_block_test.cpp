@@ -1,0 +1,95 @@
+// Appending many records at once: the file must end up byte for byte as
+// one AppendRec per record leaves it, whatever shape the table had.
+#include "store_fixture.h"
+
+namespace storetest {
+namespace {
+
+using testkit::DbfTable;
+
+DbfTable ThreeRows() {
+    DbfTable t;
+    t.rows = {Row("101", "Аникин"), Row("102", "Борисов", "", "", "", '*'), Row("103", "Васин")};
+    return t;
+}
+
+// Values of every length up to past their fields, Cyrillic among them.
+std::vector<TBaseRec> NewRecords(std::size_t count) {
+    std::vector<TBaseRec> recs;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        std::string fio = "Ёлкин " + n;
+        for (std::size_t k = 0; k < i % 37; ++k) fio += "Ж";
+        recs.push_back(Rec(n + "-" + std::string(i % 13, '7'), fio, "ул. Мира", std::string(i % 8, '1'), n));
+    }
+    return recs;
+}
+
+std::string AppendedOneByOne(const DbfTable& table, const std::vector<TBaseRec>& recs,
+                             const testkit::TempDir& dir) {
+    const std::string path = dir.File("one_by_one.dbf");
+    table.WriteTo(path);
+    TBase base;
+    base.SetFileName(path);
+    EXPECT_EQ(base.Open(), store::stDone);
+    for (const auto& rec : recs) base.AppendRec(rec);
+    base.Close();
+    return testkit::ReadFileBytes(path);
+}
+
+TEST_F(StoreTest, BlockAppendLeavesTheBytesOfSingleAppends) {
+    DbfTable noEndMark = ThreeRows();
+    noEndMark.endMark = false;
+    DbfTable trailer = ThreeRows();
+    trailer.trailer = "old bytes after the end mark";
+    DbfTable sixFields = ThreeRows();
+    sixFields.fields.push_back({"NOTE", 8});
+    DbfTable empty;
+    const struct {
+        const char* what;
+        const DbfTable& table;
+        std::size_t records;
+    } cases[] = {
+        {"empty table, one record", empty, 1},
+        {"three records and a flag", ThreeRows(), 40},
+        {"no end mark", noEndMark, 5},
+        {"bytes after the end mark", trailer, 2},
+        {"a sixth field, blanked", sixFields, 7},
+        {"two blocks", ThreeRows(), 13'000},  // 1 MiB holds 12,787 records of 82 bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TBaseRec> recs = NewRecords(c.records);
+        const std::string expected = AppendedOneByOne(c.table, recs, dir_);
+        OpenTable(c.table);
+        base_->AppendRecs(recs);
+        EXPECT_EQ(FileBytes(), expected);
+        EXPECT_EQ(base_->FRecCount(), static_cast<std::int32_t>(c.table.rows.size() + c.records));
+        EXPECT_GT(base_->FCurRec(), base_->FRecCount());
+        TBaseRec last;
+        base_->ReadRec(base_->FRecCount(), last);
+        EXPECT_EQ(last.Tel, Padded(recs.back().Tel, 10));
+    }
+}
+
+// A header that counts far more records than the file holds (here so many
+// that the count would leave no room): the block goes right after the last
+// whole record, as single appends go, and the count becomes what the file
+// then holds.
+TEST_F(StoreTest, BlockAppendGoesAfterTheRecordsTheFileHolds) {
+    DbfTable t = ThreeRows();
+    t.countDelta = INT32_MAX - 3 - 3;  // the header counts INT32_MAX - 3 records
+    const std::vector<TBaseRec> recs = NewRecords(3);
+    const std::string expected = AppendedOneByOne(t, recs, dir_);
+    OpenTable(t);
+    base_->AppendRecs(recs);
+    EXPECT_EQ(FileBytes(), expected);
+    EXPECT_EQ(base_->FRecCount(), 6);
+
+    OpenTable(ThreeRows());
+    base_->AppendRecs({});
+    EXPECT_EQ(FileBytes(), ThreeRows().Bytes());
+}
+
+}  // namespace
+}  // namespace storetest
