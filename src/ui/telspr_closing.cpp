@@ -29,6 +29,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // An edit under way is dropped unsaved; edit mode itself counts as on.
 void TForm1::FormClose(QObject*, TCloseAction&) {
+    Guarded([this] { CloseTable(); });
     delete TelBase;
     TelBase = nullptr;
     // The accessor goes last, also when storing the settings fails.

@@ -85,7 +85,7 @@ struct TStoredRegistration {
 }  // namespace
 
 bool TForm1::SelectBase(bool Ask, bool MayCancel) {
-    if (TelBase->FOpen()) TelBase->Close();
+    CloseTable();
     if (Ask) {
         odBase.Title = QStringLiteral("Выберете используемую базу");
         for (;;) {
@@ -121,6 +121,17 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
     BaseInfo.SetStreetCount(static_cast<std::int32_t>(streets.Entries().size()));
     WriteRegistration(streets);
     return true;
+}
+
+// On a network share a close can fail after the writes went out, which
+// means they may not have reached the file: the user is told. The store is
+// closed either way.
+void TForm1::CloseTable() {
+    if (!TelBase || !TelBase->FOpen()) return;
+    const std::string name = TelBase->FFileName();
+    if (TelBase->Close() == store::stCannotOpen)
+        ShowMessage(QStringLiteral("Файл ") + PathText(name) +
+                    QStringLiteral(" закрыт с ошибкой: последние изменения могли не попасть в файл."));
 }
 
 // Opens the table BaseInfo names; one that cannot be opened as a table ends
@@ -225,7 +236,7 @@ void TForm1::ShowRegisteredCount() {
 }
 
 void TForm1::ReopenReplacedTable(const std::exception& replaced) {
-    TelBase->Close();
+    CloseTable();
     FoundCount = 0;
     ClearFound();
     lbFind->SetCaption(QStringLiteral("найдено: 0"));

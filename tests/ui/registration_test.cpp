@@ -531,3 +531,32 @@ TEST_F(RegistrationTest, ARegistrationWithoutRoomLeavesTheSettingsWhole) {
 
 }  // namespace
 }  // namespace uitest
+
+#include "platform/file_faults.h"
+
+namespace uitest {
+namespace {
+
+// A close that fails (as on a network share) is told, and the next table
+// opens all the same.
+TEST_F(RegistrationTest, AFailingCloseIsToldAndTheNextTableOpens) {
+    const std::string table = WriteTable(SmallPhoneBook());
+    const std::string other = WriteTable(SmallPhoneBook(), "other.dbf");
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    platform::SetFileFaultHook([](platform::FileStep step, std::size_t) {
+        return platform::FileFault{step == platform::FileStep::Close ? EIO : 0, 0};
+    });
+    dialogs.Messages.clear();
+    dialogs.FileAnswers = {Q(other)};
+    form->mmBase_fileopen->Action()->trigger();
+    platform::SetFileFaultHook({});
+    ASSERT_FALSE(dialogs.Messages.empty());
+    EXPECT_EQ(dialogs.Messages[0].Text,
+              QStringLiteral("Файл ") + Q(table) + QStringLiteral(" закрыт с ошибкой: последние изменения могли не попасть в файл."));
+    EXPECT_TRUE(TelBase->FOpen());
+    EXPECT_EQ(TelBase->FFileName(), other);
+}
+
+}  // namespace
+}  // namespace uitest
