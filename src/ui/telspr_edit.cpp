@@ -126,13 +126,18 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
 
     EndEdit();
     const bool adding = EditAction() == eaAdd;
-    if (adding) {
-        TelBase->AppendRec(EditRec);
-        EditRec.RecNo = TelBase->FRecCount();
-    } else {
-        // Refused, with nothing written, when another program changed or
-        // moved the record since it was listed.
-        TelBase->UpdateRec(EditRec, editFound_);
+    try {
+        if (adding) {
+            TelBase->AppendRec(EditRec);
+            EditRec.RecNo = TelBase->FRecCount();
+        } else {
+            // Refused, with nothing written, when another program changed or
+            // moved the record since it was listed.
+            TelBase->UpdateRec(EditRec, editFound_);
+        }
+    } catch (const store::ETableReplaced& replaced) {
+        ReopenReplacedTable(replaced);
+        return;
     }
     // The grid lists the entry as the file now holds it, cut to its fields.
     FoundCount = TelBase->LoadOne(EditRec.RecNo);
@@ -161,7 +166,12 @@ void TForm1::mmEdit_delClick(QObject* Sender) {
     TBaseRec rec;
     TelBase->GetFound(DBTable->Row(), rec);
     // Refused, as a change is, when the record no longer holds the entry.
-    BaseInfo.SetRecCount(TelBase->DeleteRec(rec));
+    try {
+        BaseInfo.SetRecCount(TelBase->DeleteRec(rec));
+    } catch (const store::ETableReplaced& replaced) {
+        ReopenReplacedTable(replaced);
+        return;
+    }
     FoundCount = 0;
     btEraseClick(Sender);
     ClearFound();

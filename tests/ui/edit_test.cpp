@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -437,6 +438,55 @@ TEST_F(EditModeTest, AnAddAfterTheKeyVanishedIsReportedAndTheKeyNotMadeAgain) {
     EXPECT_FALSE(platform::Registry().KeyExists(ui::kRegistrationKey));
     EXPECT_TRUE(form->mmEdit_on->Enabled());
     EXPECT_EQ(form->FoundCount, 1);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Another program saved the table by writing a new file over the old one
+// while an entry was on the screen: the save or delete writes nothing into
+// either file, says so, and the table under its name is opened anew.
+TEST_F(EditModeTest, AChangeIntoAReplacedTableOpensTheTableAnew) {
+    struct Case {
+        const char* what;
+        std::function<void(ui::TForm1&)> act;
+    };
+    const Case cases[] = {
+        {"change",
+         [](ui::TForm1& f) {
+             f.mmEdit_edit->Click();
+             f.DBTel->setText(QStringLiteral("7777777"));
+             f.mmEdit_save->Click();
+         }},
+        {"delete", [](ui::TForm1& f) { f.mmEdit_del->Click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterTable(SmallPhoneBook());
+        CreateForm(96);
+        form->mmEdit_on->Click();
+        SearchFio("Петров");
+        const std::string replacement = tablePath + ".new";
+        SmallPhoneBook().WriteTo(replacement);
+        std::filesystem::rename(replacement, tablePath);
+        const std::string before = testkit::ReadFileBytes(tablePath);
+        dialogs.Messages.clear();
+        c.act(*form);
+        EXPECT_EQ(testkit::ReadFileBytes(tablePath), before);
+        ASSERT_FALSE(dialogs.Messages.empty());
+        EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("открыта заново")));
+        EXPECT_TRUE(TelBase->FOpen());
+        EXPECT_TRUE(form->mmEdit_on->Enabled());
+        EXPECT_EQ(form->FoundCount, 0);
+        // The table opened anew takes changes again.
+        form->mmEdit_ins->Click();
+        form->DBTel->setText(QStringLiteral("5555555"));
+        form->mmEdit_save->Click();
+        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 11  "));
+    }
 }
 
 }  // namespace
