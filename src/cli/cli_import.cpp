@@ -98,8 +98,17 @@ std::string CharText(char32_t bad) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
     const bool printable = bad >= 0x20 && bad != 0x7F && !(bad >= 0x80 && bad < 0xA0);
-    return "знак " + (printable ? "\"" + text::CodePointToUtf8(bad) + "\" " : std::string()) + "(" + code +
-           ") не входит в кодовую страницу 1251";
+    // Built by appending: GCC 12 warns (-Wrestrict) about inserting into a temporary.
+    std::string out = "знак ";
+    if (printable) {
+        out += '"';
+        out += text::CodePointToUtf8(bad);
+        out += "\" ";
+    }
+    out += '(';
+    out += code;
+    out += ") не входит в кодовую страницу 1251";
+    return out;
 }
 
 bool IsHeader(const TextRow& row) {
