@@ -312,12 +312,13 @@ TEST_F(EditModeTest, ClosingDuringAnEditDropsItAndRemembersEditModeOn) {
 
 // Another program changed the record between the search and the change or
 // the delete: nothing is written over its change, and the user is told.
-TEST_F(EditModeTest, AnEntryChangedByAnotherProgramMeanwhileIsNeitherChangedNorDeleted) {
-    struct Case {
-        const char* what;
-        std::function<void(ui::TForm1&)> act;
-    };
-    const Case cases[] = {
+// A change of the first entry listed, and its delete, as a person makes them.
+struct TEditAct {
+    const char* what;
+    std::function<void(ui::TForm1&)> act;
+};
+const std::vector<TEditAct>& ChangeAndDelete() {
+    static const std::vector<TEditAct> acts{
         {"change",
          [](ui::TForm1& f) {
              f.mmEdit_edit->Click();
@@ -326,7 +327,11 @@ TEST_F(EditModeTest, AnEntryChangedByAnotherProgramMeanwhileIsNeitherChangedNorD
          }},
         {"delete", [](ui::TForm1& f) { f.mmEdit_del->Click(); }},
     };
-    for (const auto& c : cases) {
+    return acts;
+}
+
+TEST_F(EditModeTest, AnEntryChangedByAnotherProgramMeanwhileIsNeitherChangedNorDeleted) {
+    for (const auto& c : ChangeAndDelete()) {
         SCOPED_TRACE(c.what);
         RegisterTable(SmallPhoneBook());
         CreateForm(96);
@@ -450,20 +455,7 @@ namespace {
 // while an entry was on the screen: the save or delete writes nothing into
 // either file, says so, and the table under its name is opened anew.
 TEST_F(EditModeTest, AChangeIntoAReplacedTableOpensTheTableAnew) {
-    struct Case {
-        const char* what;
-        std::function<void(ui::TForm1&)> act;
-    };
-    const Case cases[] = {
-        {"change",
-         [](ui::TForm1& f) {
-             f.mmEdit_edit->Click();
-             f.DBTel->setText(QStringLiteral("7777777"));
-             f.mmEdit_save->Click();
-         }},
-        {"delete", [](ui::TForm1& f) { f.mmEdit_del->Click(); }},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : ChangeAndDelete()) {
         SCOPED_TRACE(c.what);
         RegisterTable(SmallPhoneBook());
         CreateForm(96);
