@@ -264,7 +264,6 @@ private:
     void ReadStreets(TStreetList& streets);
     void WriteRegistration(const TStreetList& streets);
     void ReadRegistrationBlock();
-    void ShowRegistration();
     void EndProgram();
 
     // Edit mode (telspr_edit.cpp).
