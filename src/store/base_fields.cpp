@@ -55,7 +55,11 @@ void TBase::GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fiel
 void TBase::PrefetchFound(std::int32_t i) const {
     if (i < 1 || i > FoundCount()) return;
     const char* entry = FoundFields(FoundIndex(i));
+#if defined(__GNUC__) || defined(__clang__)
     for (std::size_t at = 0; at < foundShape_.fieldsLen; at += 64) __builtin_prefetch(entry + at);
+#else
+    (void)entry;  // a hint only: compilers without it read the entry when it is used
+#endif
 }
 
 }  // namespace store
