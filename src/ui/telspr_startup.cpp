@@ -1,5 +1,6 @@
 // TForm1's start-up: what FormCreate does before the window is first shown,
 // and the scaling of the window to the screen.
+#include <QFile>
 #include <QMenuBar>
 
 #include "platform/file.h"
@@ -51,7 +52,7 @@ void TForm1::FormCreate(QObject*) {
 // A settings file that could not be read whole was set aside when it was
 // first read; the user hears of it once, before anything else.
 void TForm1::ReportRegistryRecovery() {
-    Reg->KeyExists(kRegistrationKey);
+    Reg->KeyExists(kRegistrationKey);  // the first look at a key reads the file
     if (const auto recovery = Reg->TakeRecovery()) ShowMessage(QString::fromStdString(recovery->Message()));
 }
 
@@ -63,7 +64,9 @@ void TForm1::TakeOverOlderKey() {
     if (Reg->ValueExists(kOlderKeyTableValue)) {
         // A path too long for the registration block is dropped rather than
         // cut: its first 255 bytes would name another file.
-        const std::string path = Reg->ReadString(kOlderKeyTableValue);
+        // The registry holds text; the block holds the path as the file system names it.
+        const std::string path =
+            QFile::encodeName(QString::fromStdString(Reg->ReadString(kOlderKeyTableValue))).toStdString();
         if (!BaseInfo.SetBaseFileName(path) || !platform::File::Exists(path)) BaseInfo.SetBaseFileName("");
     }
     Reg->CloseKey();
