@@ -258,6 +258,7 @@ private:
     // Registration (telspr_registration.cpp).
     void OpenRegisteredTable();
     void CloseTable();
+    void ForgetFoundEntries();
     // The table's file was replaced or removed under the program: it is let
     // go, the user is told, and the table under its name is checked anew.
     void ReopenReplacedTable(const std::exception& replaced);

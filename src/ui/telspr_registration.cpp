@@ -235,11 +235,17 @@ void TForm1::ShowRegisteredCount() {
     lbCZap->SetCaption(QStringLiteral("в базе: ") + QString::number(BaseInfo.RecCount()) + QStringLiteral("  "));
 }
 
-void TForm1::ReopenReplacedTable(const std::exception& replaced) {
-    CloseTable();
+// Entries found in a table no longer open mean nothing in the one opened
+// next: the window shows none, as the start-up leaves it.
+void TForm1::ForgetFoundEntries() {
     FoundCount = 0;
     ClearFound();
     lbFind->SetCaption(QStringLiteral("найдено: 0"));
+}
+
+void TForm1::ReopenReplacedTable(const std::exception& replaced) {
+    CloseTable();
+    ForgetFoundEntries();
     ShowMessage(QString::fromUtf8(replaced.what()) +
                 QStringLiteral("\n\nТаблица будет открыта заново под своим именем."));
     CheckBase();
@@ -257,10 +263,7 @@ void TForm1::mmBase_fileopenClick(QObject*) {
         throw;
     }
     if (chosen) {
-        // Entries found in the table used before mean nothing in this one.
-        FoundCount = 0;
-        ClearFound();
-        lbFind->SetCaption(QStringLiteral("найдено: 0"));
+        ForgetFoundEntries();
     }
     CheckBase();
 }
