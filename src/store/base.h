@@ -159,6 +159,7 @@ public:
     // a sorted list is read in no order the memory can guess.
     void GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fields) const;
     void PrefetchFound(std::int32_t i) const;
+    std::int32_t GetFoundRecNo(std::int32_t i) const;  // 0 outside 1..FoundCount
     void SortFound(std::uint8_t kind);
     std::int32_t FoundCount() const { return static_cast<std::int32_t>(foundRecNo_.size()); }
 

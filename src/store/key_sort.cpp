@@ -11,8 +11,8 @@
 #include <atomic>
 #include <cstring>
 #include <numeric>
-#include <system_error>
-#include <thread>
+
+#include "store/on_threads.h"
 
 namespace store {
 
@@ -23,7 +23,6 @@ constexpr std::size_t kPrefetchAhead = 8;    // items whose keys are asked for b
 constexpr std::size_t kBucketsPerThread = 64;
 constexpr std::size_t kMaxBuckets = 4096;
 constexpr std::size_t kSamplesPerBucket = 32;
-constexpr unsigned kMaxThreads = 64;
 
 // Twelve key bytes from some depth on, as two numbers that compare as the
 // bytes do, and the entry's index. For a descending sort the bytes are
@@ -104,26 +103,6 @@ void SortRange(Item* first, Item* last, std::size_t depth, const ChunkReader& re
     }
 }
 
-// Runs work(t) for t in [0, threads) on as many threads, the calling one
-// among them; where the system refuses a thread, its share runs here.
-template <typename Work>
-void OnThreads(unsigned threads, const Work& work) {
-    std::vector<std::thread> pool;
-    unsigned t = 1;
-    try {
-        for (; t < threads; ++t) pool.emplace_back(work, t);
-    } catch (const std::system_error&) {
-    }
-    for (unsigned rest = t; rest < threads; ++rest) work(rest);
-    work(0u);
-    for (auto& thread : pool) thread.join();
-}
-
-// Thread t's share of [0, n).
-std::pair<std::size_t, std::size_t> Share(std::size_t n, unsigned t, unsigned threads) {
-    return {n * t / threads, n * (t + 1) / threads};
-}
-
 class ParallelSort {
 public:
     ParallelSort(const ChunkReader& reader, std::uint32_t count, unsigned threads)
@@ -137,7 +116,7 @@ public:
         SortBuckets();
         std::vector<std::uint32_t> order(count_);
         OnThreads(threads_, [&](unsigned t) {
-            const auto [from, to] = Share(count_, t, threads_);
+            const auto [from, to] = ShareOf(count_, t, threads_);
             for (std::size_t i = from; i < to; ++i) order[i] = items_[i].index;
         });
         return order;
@@ -176,7 +155,7 @@ private:
         counts_.assign(static_cast<std::size_t>(threads_) * buckets_, 0);
         OnThreads(threads_, [&](unsigned t) {
             std::size_t* counts = counts_.data() + static_cast<std::size_t>(t) * buckets_;
-            const auto [from, to] = Share(count_, t, threads_);
+            const auto [from, to] = ShareOf(count_, t, threads_);
             for (std::size_t i = from; i < to; ++i) {
                 const std::uint16_t b = BucketOf(reader_.At(static_cast<std::uint32_t>(i), 0));
                 bucketOf_[i] = b;
@@ -207,7 +186,7 @@ private:
         items_.resize(count_);
         OnThreads(threads_, [&](unsigned t) {
             std::size_t* next = counts_.data() + static_cast<std::size_t>(t) * buckets_;
-            const auto [from, to] = Share(count_, t, threads_);
+            const auto [from, to] = ShareOf(count_, t, threads_);
             for (std::size_t i = from; i < to; ++i)
                 items_[next[bucketOf_[i]]++] = reader_.At(static_cast<std::uint32_t>(i), 0);
         });
@@ -244,17 +223,12 @@ private:
     std::vector<Item> items_;
 };
 
-unsigned ThreadsFor(const KeySortOptions& options) {
-    const unsigned wanted = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
-    return std::clamp(wanted, 1u, kMaxThreads);
-}
-
 }  // namespace
 
 std::vector<std::uint32_t> SortByKey(const KeyColumn& keys, const KeySortOptions& options) {
     if (keys.count == 0) return {};
     const ChunkReader reader(keys, options.descending);
-    const unsigned threads = ThreadsFor(options);
+    const unsigned threads = ThreadsToUse(options.threads);
     if (keys.count >= options.parallelFrom && threads > 1) return ParallelSort(reader, keys.count, threads).Run();
 
     std::vector<Item> items(keys.count);
