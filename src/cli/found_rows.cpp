@@ -10,6 +10,7 @@ namespace cli {
 namespace {
 
 constexpr std::int32_t kBlockRows = 8192;
+constexpr std::int32_t kPrefetchAhead = 16;
 constexpr unsigned kMostThreads = 16;  // past these the output, not the formatting, sets the pace
 
 }  // namespace
@@ -26,6 +27,7 @@ void WriteFoundRows(const TBase& table, std::int32_t count, std::ostream& out, c
             const std::int32_t to = std::min(count, from + kBlockRows - 1);
             std::array<std::string_view, 5> fields;
             for (std::int32_t i = from; i <= to; ++i) {
+                table.PrefetchFound(i + kPrefetchAhead);  // a sorted list is read in no order memory can guess
                 table.GetFoundFields(i, fields);
                 format(fields, table.GetFoundRecNo(i), block);
             }

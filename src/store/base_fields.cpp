@@ -61,6 +61,7 @@ void TBase::PrefetchFound(std::int32_t i) const {
     const char* entry = FoundFields(FoundIndex(i));
 #if defined(__GNUC__) || defined(__clang__)
     for (std::size_t at = 0; at < foundShape_.fieldsLen; at += 64) __builtin_prefetch(entry + at);
+    __builtin_prefetch(&foundRecNo_[FoundIndex(i)]);
 #else
     (void)entry;  // a hint only: compilers without it read the entry when it is used
 #endif

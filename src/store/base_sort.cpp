@@ -49,6 +49,7 @@ void TBase::SortBy(std::uint8_t kind, std::size_t keyOffset, std::size_t keyLen)
         keys.count = static_cast<std::uint32_t>(count);
         KeySortOptions options;
         options.descending = SortDir > 0;
+        std::vector<std::uint32_t>().swap(order_);  // the new order does not depend on it: give its room back first
         order_ = SortByKey(keys, options);
     }
     sortedKind_ = kind;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "store/on_threads.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr std::size_t kChunk = 12;           // key bytes an item carries
 constexpr std::size_t kPrefetchAhead = 8;    // items whose keys are asked for before use
-constexpr std::size_t kBucketsPerThread = 64;
+constexpr std::size_t kBucketsPerThread = 16;
 constexpr std::size_t kMaxBuckets = 4096;
 constexpr std::size_t kSamplesPerBucket = 32;
 
@@ -85,7 +86,9 @@ private:
 // Sorts [first, last), whose keys agree on their first `depth` bytes and
 // carry the twelve after them.
 void SortRange(Item* first, Item* last, std::size_t depth, const ChunkReader& reader) {
-    std::sort(first, last, Before);
+    // A run often ties on its next bytes too (the blanks after a street's
+    // name): still in index order, it is sorted already.
+    if (!std::is_sorted(first, last, Before)) std::sort(first, last, Before);
     const std::size_t next = depth + kChunk;
     if (next >= reader.KeyLen()) return;
     for (Item* run = first; run != last;) {
@@ -145,13 +148,23 @@ private:
         buckets_ = splitters_.size() + 1;
     }
 
+    // How many splitters are at most the item's chunk: a search whose steps
+    // do not depend on the outcome of the comparisons, so none is mispredicted.
     std::uint16_t BucketOf(const Item& item) const {
-        const auto at = std::upper_bound(splitters_.begin(), splitters_.end(), item, ChunkBefore);
-        return static_cast<std::uint16_t>(at - splitters_.begin());
+        const Item* first = splitters_.data();
+        std::size_t n = splitters_.size();
+        if (n == 0) return 0;
+        const Item* base = first;
+        while (n > 1) {
+            const std::size_t half = n / 2;
+            base = ChunkBefore(item, base[half]) ? base : base + half;
+            n -= half;
+        }
+        return static_cast<std::uint16_t>((base - first) + (ChunkBefore(item, *base) ? 0 : 1));
     }
 
     void CountBuckets() {
-        bucketOf_.resize(count_);
+        bucketOf_.reset(new std::uint16_t[count_]);  // left unset: the threads' first writes fault its pages in
         counts_.assign(static_cast<std::size_t>(threads_) * buckets_, 0);
         OnThreads(threads_, [&](unsigned t) {
             std::size_t* counts = counts_.data() + static_cast<std::size_t>(t) * buckets_;
@@ -183,14 +196,14 @@ private:
     }
 
     void Spread() {
-        items_.resize(count_);
+        items_.reset(new Item[count_]);  // left unset, as bucketOf_
         OnThreads(threads_, [&](unsigned t) {
             std::size_t* next = counts_.data() + static_cast<std::size_t>(t) * buckets_;
             const auto [from, to] = ShareOf(count_, t, threads_);
             for (std::size_t i = from; i < to; ++i)
                 items_[next[bucketOf_[i]]++] = reader_.At(static_cast<std::uint32_t>(i), 0);
         });
-        std::vector<std::uint16_t>().swap(bucketOf_);
+        bucketOf_.reset();
     }
 
     // The largest buckets go first, so that no thread is left with a large
@@ -205,7 +218,7 @@ private:
         OnThreads(threads_, [&](unsigned) {
             for (std::size_t k = taken++; k < bySize.size(); k = taken++) {
                 const std::uint32_t b = bySize[k];
-                SortRange(items_.data() + bucketStart_[b], items_.data() + bucketStart_[b + 1], 0, reader_);
+                SortRange(items_.get() + bucketStart_[b], items_.get() + bucketStart_[b + 1], 0, reader_);
             }
         });
     }
@@ -217,10 +230,10 @@ private:
     unsigned threads_;
     std::vector<Item> splitters_;
     std::size_t buckets_ = 1;
-    std::vector<std::uint16_t> bucketOf_;
+    std::unique_ptr<std::uint16_t[]> bucketOf_;
     std::vector<std::size_t> counts_;  // by thread, then bucket
     std::vector<std::size_t> bucketStart_;
-    std::vector<Item> items_;
+    std::unique_ptr<Item[]> items_;
 };
 
 }  // namespace
