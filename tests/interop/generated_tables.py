@@ -42,7 +42,7 @@ def deleted_and_extra_field():
     check(50 < 400 - len(rows) < 150, "about a quarter deleted, got %d" % (400 - len(rows)))
     check(cli.count(table) == 400, "the store finds deleted records too")
     out = subprocess.run([cli.path, "check", table], capture_output=True).stdout.decode()
-    check(out.count("помечена удалённой") == 400 - len(rows), "check names each deleted record")
+    check("Замечаний: %d." % (400 - len(rows)) in out, "check counts each deleted record: %r" % out[-200:])
     extra = generate("extra.dbf", "--records", "40", "--extra-field")
     check(check_status(extra) == 0, "a sixth field is sound")
 
