@@ -1,4 +1,4 @@
-#include "platform/file_faults.h"
+#include "file/file_faults.h"
 
 #include <utility>
 

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file.h"
-#include "platform/file_faults.h"
-#include "platform/io_error.h"
+#include "file/file.h"
+#include "file/file_faults.h"
+#include "file/io_error.h"
 
 namespace platform {
 

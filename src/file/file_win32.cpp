@@ -1,9 +1,9 @@
-#include "platform/file.h"
+#include "file/file.h"
 
 #include <windows.h>
 
-#include "platform/file_faults.h"
-#include "platform/io_error.h"
+#include "file/file_faults.h"
+#include "file/io_error.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/page_buffer.h"
+#include "file/page_buffer.h"
 
 #include <cstring>
 #include <new>

@@ -28,7 +28,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/registry_error.h"
+#include "registry/registry_error.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
 // The registry accessor on the per-user registry file.
 #include <cstring>
 
-#include "platform/reg_file.h"
-#include "platform/reg_limits.h"
-#include "platform/reg_messages.h"
-#include "platform/reg_path.h"
-#include "platform/reg_unicode.h"
-#include "platform/registry.h"
+#include "registry/internal/reg_file.h"
+#include "registry/internal/reg_limits.h"
+#include "registry/internal/reg_messages.h"
+#include "registry/internal/reg_path.h"
+#include "registry/internal/reg_unicode.h"
+#include "registry/registry.h"
 
 namespace platform {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/page_buffer.h"
+#include "file/file.h"
+#include "file/page_buffer.h"
 
 namespace store {
 

@@ -3,7 +3,7 @@
 // at its end, and the one registry accessor that reaches it.
 #pragma once
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/file.h"
+#include "file/file.h"
 #include "text/cp1251.h"
 #include "ui/base_info.h"
 #include "ui/comma_text.h"

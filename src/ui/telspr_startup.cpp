@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QMenuBar>
 
-#include "platform/file.h"
+#include "file/file.h"
 #include "ui/base_info.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"

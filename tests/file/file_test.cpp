@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/file.h"
-#include "platform/file_faults.h"
-#include "platform/io_error.h"
-#include "platform/page_buffer.h"
+#include "file/file.h"
+#include "file/file_faults.h"
+#include "file/io_error.h"
+#include "file/page_buffer.h"
 #include "testkit/temp_dir.h"
 
 namespace {

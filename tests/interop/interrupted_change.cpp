@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_faults.h"
+#include "file/file_faults.h"
 #include "store/base.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"

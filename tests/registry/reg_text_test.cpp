@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/reg_text.h"
+#include "registry/internal/reg_text.h"
 #include "registry_fixture.h"
 #include "text/cp1251.h"
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/reg_unicode.h"
+#include "registry/internal/reg_unicode.h"
 
 namespace {
 

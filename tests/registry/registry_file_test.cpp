@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/reg_file.h"
-#include "platform/registry.h"
+#include "registry/internal/reg_file.h"
+#include "registry/registry.h"
 #include "registry_fixture.h"
 #include "testkit/temp_dir.h"
 

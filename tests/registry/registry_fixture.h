@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "platform/reg_unicode.h"
-#include "platform/registry.h"
+#include "registry/internal/reg_unicode.h"
+#include "registry/registry.h"
 #include "testkit/temp_dir.h"
 
 namespace regtest {

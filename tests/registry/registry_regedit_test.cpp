@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "registry_fixture.h"
 #include "testkit/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "registry_fixture.h"
 
 namespace regtest {

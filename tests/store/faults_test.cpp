@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/file_faults.h"
+#include "file/file_faults.h"
 #include "store_fixture.h"
 
 namespace storetest {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/io_error.h"
+#include "file/io_error.h"
 #include "store/base.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/temp_dir.h"

@@ -532,7 +532,7 @@ TEST_F(RegistrationTest, ARegistrationWithoutRoomLeavesTheSettingsWhole) {
 }  // namespace
 }  // namespace uitest
 
-#include "platform/file_faults.h"
+#include "file/file_faults.h"
 
 namespace uitest {
 namespace {

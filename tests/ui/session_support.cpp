@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "ui/dialogs/about.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"

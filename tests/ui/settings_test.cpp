@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "session_support.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"

@@ -1,4 +1,4 @@
-#include "platform/reg_file.h"
+#include "registry/internal/reg_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/reg_messages.h"
+#include "registry/internal/reg_messages.h"
 
 namespace platform::reg {
 

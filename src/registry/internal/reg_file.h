@@ -14,9 +14,9 @@
 #include <string>
 #include <sys/types.h>
 
-#include "platform/registry.h"
-#include "platform/reg_text.h"
-#include "platform/reg_tree.h"
+#include "registry/registry.h"
+#include "registry/internal/reg_text.h"
+#include "registry/internal/reg_tree.h"
 
 namespace platform::reg {
 

@@ -1,7 +1,7 @@
-#include "platform/reg_limits.h"
+#include "registry/internal/reg_limits.h"
 
-#include "platform/reg_messages.h"
-#include "platform/reg_unicode.h"
+#include "registry/internal/reg_messages.h"
+#include "registry/internal/reg_unicode.h"
 
 namespace platform::reg {
 

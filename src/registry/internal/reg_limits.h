@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/reg_tree.h"
+#include "registry/internal/reg_tree.h"
 
 namespace platform::reg {
 

@@ -1,7 +1,7 @@
-#include "platform/reg_lines.h"
+#include "registry/internal/reg_lines.h"
 
-#include "platform/reg_text.h"
-#include "platform/reg_unicode.h"
+#include "registry/internal/reg_text.h"
+#include "registry/internal/reg_unicode.h"
 #include "text/cp1251.h"
 
 namespace platform::reg {

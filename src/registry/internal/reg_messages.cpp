@@ -1,8 +1,8 @@
-#include "platform/reg_messages.h"
+#include "registry/internal/reg_messages.h"
 
-#include "platform/io_error.h"
-#include "platform/reg_limits.h"
-#include "platform/reg_path.h"
+#include "file/io_error.h"
+#include "registry/internal/reg_limits.h"
+#include "registry/internal/reg_path.h"
 
 namespace platform::reg {
 

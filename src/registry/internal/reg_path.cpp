@@ -1,4 +1,4 @@
-#include "platform/reg_path.h"
+#include "registry/internal/reg_path.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/reg_tree.h"
+#include "registry/internal/reg_tree.h"
 
 namespace platform::reg {
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <utility>
 
-#include "platform/reg_limits.h"
-#include "platform/reg_lines.h"
-#include "platform/reg_messages.h"
-#include "platform/reg_text.h"
-#include "platform/reg_unicode.h"
+#include "registry/internal/reg_limits.h"
+#include "registry/internal/reg_lines.h"
+#include "registry/internal/reg_messages.h"
+#include "registry/internal/reg_text.h"
+#include "registry/internal/reg_unicode.h"
 #include "text/cp1251.h"
 
 namespace platform::reg {

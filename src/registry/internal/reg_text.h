@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/reg_tree.h"
+#include "registry/internal/reg_tree.h"
 
 namespace platform::reg {
 

@@ -1,6 +1,6 @@
-#include "platform/reg_tree.h"
+#include "registry/internal/reg_tree.h"
 
-#include "platform/reg_unicode.h"
+#include "registry/internal/reg_unicode.h"
 
 namespace platform::reg {
 

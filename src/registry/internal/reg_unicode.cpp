@@ -1,4 +1,4 @@
-#include "platform/reg_unicode.h"
+#include "registry/internal/reg_unicode.h"
 
 #include "text/utf8.h"
 

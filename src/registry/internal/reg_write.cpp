@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/reg_messages.h"
-#include "platform/reg_text.h"
-#include "platform/reg_unicode.h"
+#include "registry/internal/reg_messages.h"
+#include "registry/internal/reg_text.h"
+#include "registry/internal/reg_unicode.h"
 
 namespace platform::reg {
 
