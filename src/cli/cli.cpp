@@ -14,6 +14,8 @@
 
 namespace cli {
 
+using store::TBaseRec;
+
 namespace {
 
 struct Command {

@@ -14,6 +14,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
+using store::TelBase;
 
 void TForm1::btExitClick(QObject*) { close(); }
 void TForm1::mmBase_exitClick(QObject* Sender) { btExitClick(Sender); }

@@ -13,6 +13,7 @@
 namespace ui {
 
 using namespace widgets;
+using store::TelBase;
 
 TForm1* Form1 = nullptr;
 

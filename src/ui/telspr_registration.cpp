@@ -22,6 +22,7 @@
 namespace ui {
 
 using namespace widgets;
+using store::TelBase;
 
 platform::Registry* Reg = nullptr;
 

@@ -18,6 +18,7 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
 
 TOptions Options;
 

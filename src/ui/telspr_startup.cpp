@@ -15,6 +15,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::TBase;
+using store::TelBase;
 
 // An error at any step ends the sequence there; the window then opens in
 // the state reached (the caller reports the error).

@@ -22,6 +22,9 @@
 
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
+
 [[noreturn]] void Usage() {
     std::fprintf(stderr, "usage: abonix_interrupted_change STEP TABLE append|update N|delete N [TEL FIO UL DOM KV]\n");
     std::exit(2);

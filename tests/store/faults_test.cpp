@@ -20,6 +20,8 @@ namespace {
 
 using platform::FileFault;
 using platform::FileStep;
+using store::TBase;
+using store::TBaseRec;
 
 struct Operation {
     const char* what;

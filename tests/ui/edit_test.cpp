@@ -20,6 +20,7 @@
 namespace uitest {
 namespace {
 
+using store::TelBase;
 using widgets::TMenuItem;
 
 class EditModeTest : public TSessionTest {};

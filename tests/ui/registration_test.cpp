@@ -21,6 +21,9 @@
 namespace uitest {
 namespace {
 
+using store::TBaseRec;
+using store::TelBase;
+
 const QString kWelcome = QStringLiteral("Зеноб благодарит вас за использование программы Abonix");
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }

@@ -15,6 +15,9 @@
 namespace uitest {
 namespace {
 
+using store::SortDir;
+using store::TelBase;
+
 class SettingsTest : public TSessionTest {};
 
 std::string LE32(std::int32_t v) {
