@@ -292,7 +292,4 @@ private:
     bool programEnded_ = false;
 };
 
-// The program's one main window while it exists.
-extern TForm1* Form1;
-
 }  // namespace ui

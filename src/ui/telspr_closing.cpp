@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "store/base.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 #include "ui/telspr.h"

@@ -5,6 +5,7 @@
 
 #include "text/tel_var.h"
 #include "ui/base_info.h"
+#include "ui/globals.h"
 #include "ui/registration_key.h"
 #include "ui/telspr.h"
 

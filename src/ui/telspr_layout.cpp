@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "ui/globals.h"
 #include "ui/registration_key.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
@@ -14,8 +15,6 @@ namespace ui {
 
 using namespace widgets;
 using store::TelBase;
-
-TForm1* Form1 = nullptr;
 
 TForm1::TForm1()
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

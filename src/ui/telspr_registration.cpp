@@ -12,6 +12,7 @@
 #include "ui/base_info.h"
 #include "ui/comma_text.h"
 #include "ui/dialogs/pbar.h"
+#include "ui/globals.h"
 #include "ui/registration_key.h"
 #include "ui/street_list.h"
 #include "ui/telspr.h"
@@ -23,8 +24,6 @@ namespace ui {
 
 using namespace widgets;
 using store::TelBase;
-
-platform::Registry* Reg = nullptr;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "store/base.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 #include "ui/telspr.h"
@@ -19,8 +20,6 @@ namespace ui {
 
 using namespace widgets;
 using store::SortDir;
-
-TOptions Options;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "file/file.h"
 #include "ui/base_info.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 #include "ui/screen_sizes.h"

@@ -4,6 +4,7 @@
 
 #include "registry/registry.h"
 #include "ui/dialogs/about.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 

@@ -8,6 +8,7 @@
 
 #include "registry/registry.h"
 #include "session_support.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 #include "ui/window_place.h"
