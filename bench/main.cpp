@@ -21,6 +21,8 @@
 
 namespace {
 
+using store::TBase;
+
 constexpr const char* kDefaultGenerator = ABONIX_TABLE_GENERATOR;  // data/make_phonebook.py of this tree
 
 struct Options {

@@ -32,7 +32,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
-PEER_PACKAGES = ["dbview", "shapelib", "gdal-bin", "python3-dbfread", "time", "sqlite3", "nodejs", "npm"]
+PEER_PACKAGES = ["dbview", "shapelib", "gdal-bin", "python3-dbfread", "time", "sqlite3"]
+NODE_PACKAGES = ["nodejs", "npm"]  # only where no node and npm are on the PATH: a machine may have its own
 DUCKDB_PACKAGE = "@duckdb/node-api@2.0.0-r.1"
 SYSTEM_PYTHON = "/usr/bin/python3"  # where Debian's python3-dbfread is importable
 
@@ -56,6 +57,8 @@ def install_peers():
     missing = [pkg for pkg in PEER_PACKAGES
                if subprocess.run(["dpkg-query", "-W", "-f=${Status}", pkg], capture_output=True,
                                  text=True).stdout.find("install ok installed") < 0]
+    if not (shutil.which("node") and shutil.which("npm")):
+        missing += NODE_PACKAGES
     if not missing:
         return
     sudo = [] if os.geteuid() == 0 else ["sudo"]

@@ -10,6 +10,9 @@
 
 namespace cli {
 
+using store::TBase;
+using store::TBaseRec;
+
 namespace {
 
 constexpr std::size_t kListedAtMost = 20;

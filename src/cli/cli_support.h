@@ -39,7 +39,7 @@ std::int32_t ParseRecNo(const std::string& text, const std::string& table);
 // A record as find and get print it: its number, then the five fields
 // at their full width, separated by tabs.
 void AppendRecLine(const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& line);
-void PrintRec(std::ostream& out, const TBaseRec& rec);
+void PrintRec(std::ostream& out, const store::TBaseRec& rec);
 
 // The table opened with SetFileName and Open for one command, closed after it.
 class OpenTable {
@@ -48,11 +48,11 @@ public:
     ~OpenTable();
     OpenTable(const OpenTable&) = delete;
     OpenTable& operator=(const OpenTable&) = delete;
-    TBase& operator*() { return base_; }
-    TBase* operator->() { return &base_; }
+    store::TBase& operator*() { return base_; }
+    store::TBase* operator->() { return &base_; }
 
 private:
-    TBase base_;
+    store::TBase base_;
 };
 
 // The commands; each gets the arguments after its name. Those given err

@@ -15,7 +15,7 @@ constexpr unsigned kMostThreads = 16;  // past these the output, not the formatt
 
 }  // namespace
 
-void WriteFoundRows(const TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format) {
+void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format) {
     const unsigned threads = count >= 4 * kBlockRows ? std::min(store::ThreadsToUse(), kMostThreads) : 1u;
     std::vector<std::string> blocks(threads);
     const std::int32_t roundRows = kBlockRows * static_cast<std::int32_t>(threads);

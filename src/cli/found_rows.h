@@ -21,6 +21,6 @@ using FoundRowFormat =
     std::function<void(const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& row)>;
 
 // Entries 1..count of the table's found list.
-void WriteFoundRows(const TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format);
+void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format);
 
 }  // namespace cli

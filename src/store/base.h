@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/page_buffer.h"
+#include "file/file.h"
+#include "file/page_buffer.h"
 
 namespace store {
 
@@ -214,8 +214,8 @@ private:
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;
-    std::size_t FoundIndex(std::int32_t i) const;
-    std::int32_t HeaderCount();  // the header's count as it stands in the file  // where entry i (1..FoundCount) stands
+    std::size_t FoundIndex(std::int32_t i) const;  // where entry i (1..FoundCount) stands
+    std::int32_t HeaderCount();                    // the header's count as it stands in the file
 
     void SortBy(std::uint8_t kind, std::size_t keyOffset, std::size_t keyLen);
 
@@ -257,8 +257,3 @@ private:
 extern TBase* TelBase;
 
 }  // namespace store
-
-using store::SortDir;
-using store::TBase;
-using store::TBaseRec;
-using store::TelBase;

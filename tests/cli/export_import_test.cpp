@@ -6,6 +6,9 @@
 namespace clitest {
 namespace {
 
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 DbfTable Table(std::vector<testkit::DbfRow> rows = {}) {
