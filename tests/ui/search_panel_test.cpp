@@ -166,6 +166,70 @@ TEST_F(SearchPanelTest, ClearingEmptiesTheFieldsAndKeepsTheList) {
     }
 }
 
+// Keys go where a person's keys go: to the widget that took the focus from
+// a click into the field, which for the street is the combo box itself, not
+// its inner line edit.
+QWidget* ClickInto(QWidget* field) {
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() / 3, field->height() / 2));
+    return QApplication::focusWidget();
+}
+
+TEST_F(SearchPanelTest, EnterInEveryFieldSearches) {
+    struct Case {
+        QWidget* field;
+        const char* typed;
+        int found;
+    };
+    const Case cases[] = {
+        {form->DBFIO, "Пет", 3}, {form->DBTel, "23", 3}, {form->DBUl, "Ленина", 3},
+        {form->DBDom, "12", 2},  {form->DBKv, "5", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        form->btEraseClick(nullptr);
+        form->FoundCount = 0;
+        form->ClearFound();
+        form->ShowFoundCount();
+        QWidget* focused = ClickInto(c.field);
+        ASSERT_EQ(focused, c.field);
+        Type(focused, QString::fromUtf8(c.typed));
+        PressEnter(focused);
+        EXPECT_EQ(form->FoundCount, c.found);
+        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: %1     ").arg(c.found));
+    }
+}
+
+TEST_F(SearchPanelTest, EnterAfterPickingAStreetFromTheList) {
+    QWidget* focused = ClickInto(form->DBUl);
+    QTest::keyClick(focused, Qt::Key_Down);  // from "Ленина" to the next street, "Мира" and its blanks
+    ASSERT_EQ(form->DBUl->currentText().trimmed(), QStringLiteral("Мира"));
+    PressEnter(focused);
+    EXPECT_EQ(form->FoundCount, 4);
+    EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 4     "));
+}
+
+TEST_F(SearchPanelTest, ShiftDelInEveryFieldClearsTheCriteria) {
+    QApplication::clipboard()->setText(QStringLiteral("буфер"));
+    for (QWidget* field : {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel),
+                           static_cast<QWidget*>(form->DBUl), static_cast<QWidget*>(form->DBDom),
+                           static_cast<QWidget*>(form->DBKv)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        form->DBFIO->setText(QStringLiteral("Пет"));
+        QWidget* focused = ClickInto(field);
+        ASSERT_EQ(focused, field);
+        Type(focused, QStringLiteral("1"));
+        if (auto* line = qobject_cast<QLineEdit*>(focused)) line->selectAll();
+        if (auto* box = qobject_cast<QComboBox*>(focused)) box->lineEdit()->selectAll();
+        QTest::keySequence(focused, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+        for (QString text : {form->DBFIO->text(), form->DBTel->text(), form->DBUl->currentText(),
+                             form->DBDom->text(), form->DBKv->text()})
+            EXPECT_EQ(text, QString());
+        EXPECT_EQ(SearchCommandsEnabled(), std::vector<bool>(6, false));
+        EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("буфер"));  // nothing was cut
+    }
+}
+
 // The store fails in the middle of a search: the error is shown, and the
 // caption, the cursor, the extended mode and the list are put back.
 TEST_F(SearchPanelTest, AFailedSearchLeavesNothingBehind) {

@@ -1,6 +1,7 @@
 #include "ui/widgets/combo_box.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -105,6 +106,20 @@ void TComboBox::SetItems1251(const std::vector<std::string>& items) {
     for (const auto& item : items) addItem(FromWin(item));
     if (isEditable()) setEditText(text);
     settingIndex_ = false;
+}
+
+bool TComboBox::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && isEditable() &&
+        LeaveKeyToMenu(*lineEdit(), static_cast<QKeyEvent&>(*e))) {
+        e->ignore();
+        return true;
+    }
+    return QComboBox::event(e);
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* e) {
+    if (isEditable() && HandleTypedKey(this, *lineEdit(), *e, {&OnKeyPress, &OnUnholdable})) return;
+    QComboBox::keyPressEvent(e);
 }
 
 TCanvas& TComboBox::Canvas() {

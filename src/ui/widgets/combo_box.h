@@ -54,6 +54,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // An editable box keeps the focus itself and hands its keys to its line
+    // edit by a direct call, past the line edit's filters: the keys that
+    // filter would see are dealt with here.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class TItemDelegate;
