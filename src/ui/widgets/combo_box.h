@@ -63,6 +63,9 @@ protected:
 private:
     class TItemDelegate;
     void Changed();
+    // Keeps the list's selection on the item the box holds, where a screen
+    // reader looks for it while the list is closed.
+    void SelectHeldItemInList();
 
     TComboStyle style_;
     int itemHeight_ = 13;
