@@ -1,7 +1,7 @@
 // What a screen reader is told, checked in-process through QAccessible: the
 // names of the fields, the sort box and the counters, what the two combo
-// boxes hold and their lists, and the results grid as a table whose cells read as shown, lie where they are drawn and follow
-// the selected row.
+// boxes hold and their lists, and the results grid as a table whose cells
+// read as shown, lie where they are drawn and follow the selected row.
 #include <QAccessible>
 #include <QTest>
 
