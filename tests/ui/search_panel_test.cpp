@@ -40,8 +40,8 @@ protected:
         return cells;
     }
     std::vector<bool> SearchCommandsEnabled() {
-        return {form->mmFind_start->Enabled(), form->mmFind_erase->Enabled(), form->mmFind_startext->Enabled(),
-                form->pmAll_find->Enabled(),   form->btStart->isEnabled(),    form->btErase->isEnabled()};
+        return {form->mmFind_start->isEnabled(), form->mmFind_erase->isEnabled(), form->mmFind_startext->isEnabled(),
+                form->pmAll_find->isEnabled(),   form->btStart->isEnabled(),    form->btErase->isEnabled()};
     }
 };
 
@@ -81,8 +81,8 @@ TEST_F(SearchPanelTest, EveryWayOfSearchingListsTheHits) {
         c.search();
         EXPECT_EQ(form->FoundCount, 3);
         EXPECT_EQ(Column(1), (std::vector<QString>{"Петров П.П.", "Петренко В.В.", "Петухов Е.Е."}));  // table order
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 3     "));
-        EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Поиск"));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 3     "));
+        EXPECT_EQ(form->btStart->text(), QStringLiteral("Поиск"));
         EXPECT_EQ(widgets::ScreenCursor(), widgets::TCursor::crDefault);
     }
 }
@@ -113,7 +113,7 @@ TEST_F(SearchPanelTest, CriteriaAsTyped) {
         c.fill();
         PressEnter(form->DBFIO);
         EXPECT_EQ(form->FoundCount, c.found);
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: %1     ").arg(c.found));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: %1     ").arg(c.found));
         if (c.found == 0) {
             EXPECT_EQ(form->DBTable->RowCount(), 2);
             EXPECT_EQ(form->DBTable->Cells(1, 1), QString());
@@ -124,8 +124,8 @@ TEST_F(SearchPanelTest, CriteriaAsTyped) {
 }
 
 TEST_F(SearchPanelTest, HitsComeInTheChosenOrder) {
-    form->cbSort->SetItemIndex(0);
-    form->cbSort->Tag = 0;
+    form->cbSort->SetItemIndex(ui::TForm1::siTel);
+    form->cbSort->Tag = ui::TForm1::siTel;
     Type(form->DBFIO, QStringLiteral("Иван"));
     PressEnter(form->DBFIO);
     EXPECT_EQ(Column(0), (std::vector<QString>{"2123456", "2345678", "2999999"}));
@@ -139,7 +139,7 @@ TEST_F(SearchPanelTest, CtrlF3RunsOneExtendedSearch) {
     Type(form->DBTel, QStringLiteral("2?4"));
     QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_F3));
     EXPECT_EQ(form->FoundCount, 3);  // 2345678, 2345111, 2444444
-    EXPECT_EQ(form->btStart->Tag, 0);
+    EXPECT_EQ(form->SearchMode(), ui::TForm1::smPlain);
     QTest::keySequence(form.get(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(form->FoundCount, 0);  // a plain search takes '?' as it is
 }
@@ -162,7 +162,7 @@ TEST_F(SearchPanelTest, ClearingEmptiesTheFieldsAndKeepsTheList) {
         EXPECT_EQ(SearchCommandsEnabled(), std::vector<bool>(6, false));
         EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
         EXPECT_EQ(form->FoundCount, 3);
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 3     "));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 3     "));
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(SearchPanelTest, EnterInEveryFieldSearches) {
         Type(focused, QString::fromUtf8(c.typed));
         PressEnter(focused);
         EXPECT_EQ(form->FoundCount, c.found);
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: %1     ").arg(c.found));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: %1     ").arg(c.found));
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(SearchPanelTest, EnterAfterPickingAStreetFromTheList) {
     ASSERT_EQ(form->DBUl->currentText().trimmed(), QStringLiteral("Мира"));
     PressEnter(focused);
     EXPECT_EQ(form->FoundCount, 4);
-    EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 4     "));
+    EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 4     "));
 }
 
 TEST_F(SearchPanelTest, ShiftDelInEveryFieldClearsTheCriteria) {
@@ -244,12 +244,12 @@ TEST_F(SearchPanelTest, AFailedSearchLeavesNothingBehind) {
         search();
         ASSERT_EQ(dialogs.Messages.size(), 1u);
         EXPECT_EQ(dialogs.Messages[0].Caption, QStringLiteral("Abonix_2"));
-        EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Поиск"));
-        EXPECT_EQ(form->btStart->Tag, 0);
+        EXPECT_EQ(form->btStart->text(), QStringLiteral("Поиск"));
+        EXPECT_EQ(form->SearchMode(), ui::TForm1::smPlain);
         EXPECT_EQ(widgets::ScreenCursor(), widgets::TCursor::crDefault);
         EXPECT_EQ(form->FoundCount, 0);
         EXPECT_EQ(form->DBTable->RowCount(), 2);
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 0     "));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 0     "));
     }
 }
 

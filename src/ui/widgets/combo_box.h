@@ -30,8 +30,10 @@ public:
     void SetStyle(TComboStyle style);
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
-    int ItemIndex() const { return currentIndex(); }
+    // Makes the item current without raising the change event.
     void SetItemIndex(int index);
+    // The name the window's other parts still read the current index by.
+    int ItemIndex() const { return currentIndex(); }
 
     std::string Text1251() const;
     void SetText1251(std::string_view win1251);
@@ -40,7 +42,6 @@ public:
 
     // The canvas of the item being drawn; outside drawing, one that measures.
     TCanvas& Canvas();
-    void Repaint() { repaint(); }
 
     int Tag = 0;
     std::function<void(QObject* Sender)> OnChange;
