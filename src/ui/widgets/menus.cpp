@@ -97,13 +97,13 @@ void TMenuItem::SetRadioItem(bool radio) {
 
 bool TMenuItem::isDefault() const { return container_ && container_->ItemsMenu()->defaultAction() == action_; }
 
-void TMenuItem::setDefault(bool isDefault) {
+void TMenuItem::setDefault(bool makeDefault) {
     QFont font = action_->font();
-    font.setBold(isDefault);
+    font.setBold(makeDefault);
     action_->setFont(font);
     if (!container_) return;
     QMenu* menu = container_->ItemsMenu();
-    if (isDefault) {
+    if (makeDefault) {
         menu->setDefaultAction(action_);
     } else if (menu->defaultAction() == action_) {
         menu->setDefaultAction(nullptr);

@@ -13,7 +13,6 @@
 #include <functional>
 #include <vector>
 
-class QActionGroup;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
@@ -63,7 +62,7 @@ public:
     bool RadioItem() const { return action_->actionGroup() != nullptr; }
     void SetRadioItem(bool radio);
     bool isDefault() const;
-    void setDefault(bool isDefault);           // shown in bold
+    void setDefault(bool makeDefault);  // shown in bold
     QKeySequence shortcut() const { return action_->shortcut(); }
     void setShortcut(const QKeySequence& key) { action_->setShortcut(key); }
 
