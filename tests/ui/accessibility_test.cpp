@@ -118,6 +118,9 @@ TEST_F(AccessibilityTest, SortBoxTellsItsOrder) {
         if (c.chosen) c.chosen->Click();
         EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Сортировать по"));
         EXPECT_EQ(box->text(QAccessible::Value), QString::fromUtf8(c.value));
+        QAccessibleTextInterface* shown = box->textInterface();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(0, shown->characterCount()), QString::fromUtf8(c.value));
         const TListSeen list = ListOf(box);
         EXPECT_EQ(list.items, items);
         EXPECT_EQ(list.selected, std::vector<QString>{QString::fromUtf8(c.value)});

@@ -29,6 +29,25 @@ TComboBoxAccessible::TComboBoxAccessible(TComboBox* box) : QAccessibleWidget(box
 
 TComboBox* TComboBoxAccessible::Box() const { return static_cast<TComboBox*>(widget()); }
 
+void* TComboBoxAccessible::interface_cast(QAccessible::InterfaceType t) {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+}
+
+QString TComboBoxAccessible::text(int startOffset, int endOffset) const {
+    const QString shown = Box()->currentText();
+    if (startOffset < 0 || endOffset < startOffset || startOffset > shown.size()) return {};
+    return shown.mid(startOffset, endOffset - startOffset);
+}
+
+int TComboBoxAccessible::characterCount() const { return static_cast<int>(Box()->currentText().size()); }
+
+QString TComboBoxAccessible::attributes(int, int* startOffset, int* endOffset) const {
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
+
 QString TComboBoxAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Value) return Box()->currentText();
     // A box nobody named is known by what it shows, as Qt's own is.
