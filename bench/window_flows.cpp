@@ -1,8 +1,9 @@
 // abonix-bench-window: the window's long operations on one table, timed
 // offscreen beside `cat TABLE > /dev/null`: a registration (every record
 // read, the street list built), a selective search from the Search button
-// to the filled grid, a search listing every record sorted by address, and
-// a re-sort of that list from the sort box. Ends with the peak memory.
+// to the filled grid, a search listing every record sorted by address, a
+// re-sort of that list from the sort box, and the grid's part of a re-sort
+// (refilling and painting it). Ends with the peak memory.
 //
 //   abonix-bench-window TABLE [--runs N] [--fio PREFIX]
 #include <QApplication>
@@ -86,7 +87,8 @@ int main(int argc, char** argv) try {
 
     std::vector<Line> lines{Line("registration (SelectBase)"), Line("search " + fio.toStdString() + "… to the filled grid"),
                             Line("search all, by address, to the filled grid"),
-                            Line("re-sort all from the sort box (by phone)")};
+                            Line("re-sort all from the sort box (by phone)"),
+                            Line("the grid's part of it: refill and paint")};
     bench::Times cat;
     bench::TimeCat(table);
     for (int run = 0; run < runs; ++run) {
@@ -110,6 +112,10 @@ int main(int argc, char** argv) try {
         form.cbSort->SetItemIndex(0);
         lines[3].times.seconds.push_back(bench::TimeOnce([&] { form.cbSortChange(form.cbSort); }));
         lines[3].count = form.FoundCount;
+
+        // What the re-sort costs beyond SortFound: the grid shown anew and painted.
+        lines[4].times.seconds.push_back(bench::TimeOnce([&] { form.ShowFound(); }));
+        lines[4].count = form.FoundCount;
     }
     const double tableMiB = static_cast<double>(std::filesystem::file_size(table)) / (1024.0 * 1024.0);
     std::printf("table %s: %.1f MiB, %d runs, interleaved\n", table.c_str(), tableMiB, runs);

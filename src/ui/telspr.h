@@ -286,6 +286,7 @@ private:
     bool HeaderCarriesArrow(int col) const;
     int HeaderArrowGap(int col) const;
     void SetEditAndDeleteEnabled(bool enabled);
+    void ReadFoundCell(int col, int row, std::string& win1251) const;
 
     QWidget* client_;
     bool programEnded_ = false;
