@@ -3,9 +3,11 @@
 // cell store underneath.
 #include <QAccessible>
 #include <QScrollBar>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -331,6 +333,36 @@ TEST_F(StringGridTest, RowCountKeepsAHeaderAndADataRowAndTheSelectionInside) {
     EXPECT_EQ(grid.RowCount(), 2);
     EXPECT_EQ(grid.Row(), 1);
     EXPECT_EQ(grid.TopRow(), 1);
+}
+
+TEST_F(StringGridTest, MovingTheSelectionScrollsJustEnoughToShowIt) {
+    grid.SetRowCount(101);
+    grid.show();
+    // Rows of 15 pixels and their lines under a header of the same; the
+    // line after the last row in view need not fit.
+    const int fit = (grid.viewport()->height() - 16 + 1) / 16;
+    ASSERT_GE(fit, 2);
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        int row;
+        int topRow;
+    };
+    const Case cases[] = {
+        {"the last row in view", [&] { grid.SetRow(fit); }, fit, 1},
+        {"one row below", [&] { grid.SetRow(fit + 1); }, fit + 1, 2},
+        {"far down", [&] { grid.SetRow(60); }, 60, 60 - fit + 1},
+        {"back up above the top", [&] { grid.SetRow(3); }, 3, 3},
+        {"End", [&] { QTest::keyClick(&grid, Qt::Key_End); }, 100, 100 - fit + 1},
+        {"Up from the end stays", [&] { QTest::keyClick(&grid, Qt::Key_Up); }, 99, 100 - fit + 1},
+        {"Home", [&] { QTest::keyClick(&grid, Qt::Key_Home); }, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.move();
+        EXPECT_EQ(grid.Row(), c.row);
+        EXPECT_EQ(grid.TopRow(), c.topRow);
+    }
 }
 
 // A list of ten million rows through a reader: the grid asks only for the
