@@ -5,6 +5,12 @@
 // handler. The user can neither edit cells nor resize columns. Cell texts
 // are code page 1251 bytes, kept by the grid (see TGridCells) or, for the
 // data rows, read through a reader as they are drawn or asked for.
+//
+// Not a QTableView: its vertical header keeps an entry for every row, even
+// hidden and of fixed height, so that giving it a list of ten million rows
+// takes a tenth of a second or more and 70 MiB each time, where this grid
+// asks only for the rows in view; and its header, scrolling and
+// accessible table differ from this grid's pixel for pixel.
 #pragma once
 
 #include <QAbstractScrollArea>
