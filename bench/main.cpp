@@ -21,6 +21,8 @@
 
 namespace {
 
+using store::TBase;
+
 constexpr const char* kDefaultGenerator = "/work/shared/tools/make_phonebook.py";
 
 struct Options {

@@ -21,6 +21,7 @@
 
 #include "timing.h"
 #include "ui/base_info.h"
+#include "ui/globals.h"
 #include "ui/program.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"

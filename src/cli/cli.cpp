@@ -8,11 +8,13 @@
 
 #include "cli/cli_help.h"
 #include "cli/cli_support.h"
-#include "platform/io_error.h"
+#include "file/io_error.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
 
 namespace cli {
+
+using store::TBaseRec;
 
 namespace {
 

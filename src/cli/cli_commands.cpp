@@ -4,6 +4,8 @@
 
 namespace cli {
 
+using store::TBaseRec;
+
 namespace {
 
 void RequireArgs(const std::vector<std::string>& args, std::size_t count) {

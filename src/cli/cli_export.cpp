@@ -8,6 +8,9 @@
 
 namespace cli {
 
+using store::TBase;
+using store::TBaseRec;
+
 namespace {
 
 constexpr std::size_t kOutputBlock = 1 << 16;

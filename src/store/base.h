@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/page_buffer.h"
+#include "file/file.h"
+#include "file/page_buffer.h"
 
 namespace store {
 
@@ -213,8 +213,8 @@ private:
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;
-    std::size_t FoundIndex(std::int32_t i) const;
-    std::int32_t HeaderCount();  // the header's count as it stands in the file  // where entry i (1..FoundCount) stands
+    std::size_t FoundIndex(std::int32_t i) const;  // where entry i (1..FoundCount) stands
+    std::int32_t HeaderCount();                    // the header's count as it stands in the file
 
     std::int32_t CompareTel(const char* a, const char* b) const;
     std::int32_t CompareFIO(const char* a, const char* b) const;
@@ -256,8 +256,3 @@ private:
 extern TBase* TelBase;
 
 }  // namespace store
-
-using store::SortDir;
-using store::TBase;
-using store::TBaseRec;
-using store::TelBase;

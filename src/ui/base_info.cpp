@@ -4,8 +4,6 @@
 
 namespace ui {
 
-TBaseInfo BaseInfo;
-
 namespace {
 
 constexpr std::size_t kRecCountAt = 0;

@@ -52,7 +52,4 @@ private:
     Bytes bytes_{};
 };
 
-// The program's one registration block; all zero before start-up.
-extern TBaseInfo BaseInfo;
-
 }  // namespace ui

@@ -63,7 +63,4 @@ private:
     Bytes bytes_{};
 };
 
-// The program's one settings block; all zero before anything is restored.
-extern TOptions Options;
-
 }  // namespace ui

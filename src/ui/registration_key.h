@@ -1,9 +1,7 @@
 // Where the program keeps its registration and settings: one key under the
 // current user's root, opened for each operation that needs it and closed
-// at its end, and the one registry accessor that reaches it.
+// at its end (the accessor that reaches it, Reg, is in ui/globals.h).
 #pragma once
-
-#include "platform/registry.h"
 
 namespace ui {
 
@@ -17,8 +15,5 @@ inline constexpr const char* kValueVersion = "Version";
 inline constexpr const char* kValueIDBase = "IDBase";
 inline constexpr const char* kValueStreet = "Street";
 inline constexpr const char* kValueOption = "Option";
-
-// The program's one registry accessor, from start-up to closing.
-extern platform::Registry* Reg;
 
 }  // namespace ui

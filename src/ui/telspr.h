@@ -242,6 +242,7 @@ private:
     void ConnectControls();
     void SetTabOrder();
     void LeaveContextMenusToWindow();
+    // Names and roles for screen readers (telspr_accessibility.cpp).
     void NameControlsForScreenReaders();
     void FitWindowToClient();
     int MenuBarHeight() const;
@@ -265,6 +266,7 @@ private:
     void ReadStreets(TStreetList& streets);
     void WriteRegistration(const TStreetList& streets);
     void ReadRegistrationBlock();
+    void ShowRegisteredCount();
     void EndProgram();
 
     // Edit mode (telspr_edit.cpp).
@@ -274,7 +276,6 @@ private:
     std::array<widgets::TMenuItem*, 15> EditingItems() const;
     void SetEditingLock(bool editing);
     void WriteRegistrationBlock();
-    void ShowRegisteredCount();
 
     // Saved settings (telspr_settings.cpp).
     void PlaceOnScreen(std::int32_t left, std::int32_t top);
@@ -291,8 +292,5 @@ private:
     QWidget* client_;
     bool programEnded_ = false;
 };
-
-// The program's one main window while it exists.
-extern TForm1* Form1;
 
 }  // namespace ui

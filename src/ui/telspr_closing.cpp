@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "store/base.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 #include "ui/telspr.h"
@@ -14,6 +15,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
+using store::TelBase;
 
 void TForm1::btExitClick(QObject*) { close(); }
 void TForm1::mmBase_exitClick(QObject* Sender) { btExitClick(Sender); }

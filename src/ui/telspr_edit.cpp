@@ -5,12 +5,15 @@
 
 #include "text/tel_var.h"
 #include "ui/base_info.h"
+#include "ui/globals.h"
 #include "ui/registration_key.h"
 #include "ui/telspr.h"
 
 namespace ui {
 
 using namespace widgets;
+using store::TBaseRec;
+using store::TelBase;
 
 namespace {
 

@@ -13,6 +13,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
+using store::TelBase;
 
 // Row i of the grid is found entry i, read where the found list keeps it
 // and converted only when the cell is drawn or a screen reader asks for

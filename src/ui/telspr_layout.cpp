@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "ui/globals.h"
 #include "ui/registration_key.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
@@ -13,8 +14,7 @@
 namespace ui {
 
 using namespace widgets;
-
-TForm1* Form1 = nullptr;
+using store::TelBase;
 
 TForm1::TForm1()
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -7,11 +7,12 @@
 #include <memory>
 #include <optional>
 
-#include "platform/file.h"
+#include "file/file.h"
 #include "text/cp1251.h"
 #include "ui/base_info.h"
 #include "ui/comma_text.h"
 #include "ui/dialogs/pbar.h"
+#include "ui/globals.h"
 #include "ui/registration_key.h"
 #include "ui/street_list.h"
 #include "ui/telspr.h"
@@ -22,8 +23,7 @@
 namespace ui {
 
 using namespace widgets;
-
-platform::Registry* Reg = nullptr;
+using store::TelBase;
 
 namespace {
 

@@ -8,6 +8,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::TBaseRec;
+using store::TelBase;
 
 namespace {
 

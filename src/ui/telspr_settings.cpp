@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "store/base.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 #include "ui/telspr.h"
@@ -18,8 +19,7 @@
 namespace ui {
 
 using namespace widgets;
-
-TOptions Options;
+using store::SortDir;
 
 namespace {
 

@@ -9,6 +9,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
+using store::TelBase;
 
 namespace {
 

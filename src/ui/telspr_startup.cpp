@@ -3,8 +3,9 @@
 #include <QFile>
 #include <QMenuBar>
 
-#include "platform/file.h"
+#include "file/file.h"
 #include "ui/base_info.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 #include "ui/screen_sizes.h"
@@ -15,6 +16,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::TBase;
+using store::TelBase;
 
 // An error at any step ends the sequence there; the window then opens in
 // the state reached (the caller reports the error).

@@ -8,6 +8,9 @@
 namespace storetest {
 namespace {
 
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 class SortTest : public StoreTest {

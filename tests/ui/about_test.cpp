@@ -11,6 +11,7 @@
 
 #include "session_support.h"
 #include "ui/dialogs/about.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 

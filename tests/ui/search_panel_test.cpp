@@ -15,6 +15,8 @@
 namespace uitest {
 namespace {
 
+using store::SortDir;
+using store::TelBase;
 using widgets::TMenuItem;
 
 // Types text one key event a character (keyClicks cannot send Cyrillic).

@@ -2,8 +2,9 @@
 
 #include <QTimer>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "ui/dialogs/about.h"
+#include "ui/globals.h"
 #include "ui/options.h"
 #include "ui/registration_key.h"
 

@@ -11,6 +11,8 @@
 namespace uitest {
 namespace {
 
+using store::SortDir;
+
 class SortSelectionTest : public TFormTest {
 protected:
     void SetUp() override {
