@@ -108,7 +108,7 @@ void TStringGrid::SetCell1251(int col, int row, std::string_view win1251) {
     viewport()->update();
 }
 
-void TStringGrid::ReadDataRowsThrough(TCellReader reader) {
+void TStringGrid::ReadDataRowsThrough(CellReader reader) {
     reader_ = std::move(reader);
     cells_.SetRowCount(std::min(cells_.RowCount(), FixedRows));
     cellsChanged_ = true;

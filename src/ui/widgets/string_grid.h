@@ -58,12 +58,12 @@ public:
 
     // Gives the 1251 text of a data row's cell, asked for only while it is
     // drawn or read: a list of ten million rows costs nothing to show.
-    using TCellReader = std::function<void(int col, int row, std::string& win1251)>;
+    using CellReader = std::function<void(int col, int row, std::string& win1251)>;
     // From now on the data rows are read through `reader` and the texts the
     // grid held for them are dropped; an empty reader gives the grid back
     // its own (empty) data rows. Setting a reader again tells screen readers
     // that every data row has changed.
-    void ReadDataRowsThrough(TCellReader reader);
+    void ReadDataRowsThrough(CellReader reader);
 
     // The selected row: the whole row is selected.
     int Row() const { return row_; }
@@ -130,7 +130,7 @@ private:
     void TellReadersOfNewCells();
 
     TGridCells cells_;  // the header row, and the data rows while no reader gives them
-    TCellReader reader_;
+    CellReader reader_;
     int rowCount_ = 0;
     std::vector<int> colWidths_;
     std::map<int, int> rowHeights_;  // only the rows whose height differs from the default
