@@ -23,7 +23,7 @@ namespace {
 
 using store::TBase;
 
-constexpr const char* kDefaultGenerator = "/work/shared/tools/make_phonebook.py";
+constexpr const char* kDefaultGenerator = ABONIX_TABLE_GENERATOR;  // data/make_phonebook.py of this tree
 
 struct Options {
     std::string table;

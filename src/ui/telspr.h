@@ -145,6 +145,9 @@ public:
     bool ProgramEnded() const { return programEnded_; }
 
     // --- search panel ---
+    // The kind of search btStartClick runs, kept in the Tag of btStart.
+    enum TSearchMode : int { smPlain = 0, smExtended = -1 };
+    TSearchMode SearchMode() const { return btStart->Tag == smExtended ? smExtended : smPlain; }
     void UpdateSearch();
     // "найдено: " and FoundCount.
     void ShowFoundCount();
@@ -159,12 +162,20 @@ public:
     void pmAll_findClick(QObject* Sender);
 
     // --- results grid ---
+    // Whether the columns gave way to the vertical scroll bar, kept in the
+    // Tag of DBTable.
+    enum TColumnFit : int { cfDesigned = 0, cfNarrowed = 1 };
+    TColumnFit ColumnFit() const { return DBTable->Tag == cfNarrowed ? cfNarrowed : cfDesigned; }
     void ShowFound();
     void ClearFound();
     void FitColumns();
     void DBTableDrawCell(QObject* Sender, int ACol, int ARow, TRect Rect, widgets::TGridDrawStates State);
 
     // --- sort selection ---
+    // The items of the sort box, in the order of the store's sort kinds.
+    enum TSortIndex : int { siTel = 0, siFIO = 1, siAdr = 2, siNone = 3 };
+    // The index that cbSortChange applied last, kept in the Tag of cbSort.
+    int AppliedSort() const { return cbSort->Tag; }
     void cbSortChange(QObject* Sender);
     void cbSortDrawItem(QObject* Control, int Index, TRect Rect, widgets::TOwnerDrawStates State);
     void mmSort_telClick(QObject* Sender);

@@ -146,8 +146,8 @@ void TForm1::CreateInfoPanel() {
     lbFind = new TLabel(pInfo, QStringLiteral("lbFind"), QStringLiteral("найдено: 0"));
     lbFind->setGeometry(16, 40, 54, 13);
     // An auto-sized label is as wide as its text in the font in use.
-    for (auto* l : {lbCZap, lbFind}) l->SetCaption(l->Caption());
-    for (auto* l : {lbUl, lbFIO, lbDom, lbKv, lbTel}) l->SetCaption(l->Caption());
+    for (auto* l : {lbCZap, lbFind}) l->SetCaption(l->text());
+    for (auto* l : {lbUl, lbFIO, lbDom, lbKv, lbTel}) l->SetCaption(l->text());
 }
 
 void TForm1::ConnectControls() {
