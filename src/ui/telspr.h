@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "store/base.h"
 #include "ui/widgets/canvas.h"
@@ -23,6 +24,10 @@
 
 class QTime;
 class QTimer;
+
+namespace registration {
+class TRegistrationKey;
+}
 
 namespace ui {
 
@@ -199,8 +204,8 @@ public:
     void mmBase_fileopenClick(QObject* Sender);
 
     // --- saved settings and closing ---
-    // Restores the settings block from the open registration key.
-    void RestoreSettings();
+    // Restores the settings block from the registration key the start-up holds open.
+    void RestoreSettings(registration::TRegistrationKey& key);
     void mmBase_optClick(QObject* Sender);
     void FormClose(QObject* Sender, TCloseAction& Action);
     void btExitClick(QObject* Sender);
@@ -259,12 +264,12 @@ private:
     void OpenRegisteredTable();
     void CloseTable();
     void ForgetFoundEntries();
-    // The table's file was replaced or removed under the program: it is let
-    // go, the user is told, and the table under its name is checked anew.
-    void ReopenReplacedTable(const std::exception& replaced);
+    // Runs a handler's store operation; when the table's file was replaced
+    // or removed under the program, the table is let go, the user is told,
+    // the table under its name is checked anew, and false says that the
+    // handler's remaining steps are skipped.
+    bool OnTheOpenTable(const std::function<void()>& operation);
     void ReadStreets(TStreetList& streets);
-    void WriteRegistration(const TStreetList& streets);
-    void ReadRegistrationBlock();
     void EndProgram();
 
     // Edit mode (telspr_edit.cpp).
@@ -273,7 +278,7 @@ private:
     store::TBaseRec editFound_;
     std::array<widgets::TMenuItem*, 15> EditingItems() const;
     void SetEditingLock(bool editing);
-    void WriteRegistrationBlock();
+    void WriteRegisteredCount();
     void ShowRegisteredCount();
 
     // Saved settings (telspr_settings.cpp).

@@ -4,7 +4,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "ui/registration_key.h"
+#include "ui/registration_state.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/screen.h"

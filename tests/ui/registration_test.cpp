@@ -13,7 +13,7 @@
 #include "registration_support.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
-#include "ui/comma_text.h"
+#include "registration/comma_text.h"
 #include "ui/dialogs/pbar.h"
 #include "ui/street_list.h"
 #include "ui/table_place.h"
@@ -27,7 +27,7 @@ QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The street list of SmallPhoneBook as the registry must hold it.
 std::string SmallBookStreets() {
-    return text::Cp1251ToUtf8(ui::ToCommaText({Street("Ленина"), Street("Мира"), Street("Садовая")}));
+    return text::Cp1251ToUtf8(registration::ToCommaText({Street("Ленина"), Street("Мира"), Street("Садовая")}));
 }
 
 class RegistrationTest : public TStartTest {
@@ -197,7 +197,7 @@ TEST_F(RegistrationTest, StreetListKeepsTheFirstFormAndDropsTheBlankOne) {
         const auto n = static_cast<std::int32_t>(c.listed.size());
         const auto recs = static_cast<std::int32_t>(c.streets.size());
         EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(recs, testkit::DbfTable::DefaultFields(), table, n)), "");
-        EXPECT_EQ(StoredString("Street"), text::Cp1251ToUtf8(ui::ToCommaText(c.listed)));
+        EXPECT_EQ(StoredString("Street"), text::Cp1251ToUtf8(registration::ToCommaText(c.listed)));
         EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: %1  ").arg(recs));
         ASSERT_EQ(form->DBUl->count(), n);
         for (int i = 0; i < n; ++i)
@@ -225,28 +225,6 @@ TEST_F(RegistrationTest, FirstDialogOpensAtTheFirstTablePlace) {
     ASSERT_EQ(dialogs.FileRequests.size(), 1u);
     EXPECT_EQ(dialogs.FileRequests[0].InitialDir, ui::FirstTablePlace());
     EXPECT_EQ(dialogs.FileRequests[0].FileName, QString());
-}
-
-TEST(CommaTextTest, WritesAndReadsBackEveryEntry) {
-    struct Case {
-        std::vector<std::string> entries;
-        std::string text;
-    };
-    const Case cases[] = {
-        {{}, ""},
-        {{""}, "\"\""},
-        {{"a", "b"}, "a,b"},
-        {{"a b ", "x"}, "\"a b \",x"},
-        {{"say \"hi\"", "1,2"}, "\"say \"\"hi\"\"\",\"1,2\""},
-        {{"a", "", "b"}, "a,,b"},
-        {{"\t"}, "\"\t\""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ui::ToCommaText(c.entries), c.text);
-        EXPECT_EQ(ui::FromCommaText(c.text), c.entries);
-    }
-    // Blanks and control characters around entries are skipped when read.
-    EXPECT_EQ(ui::FromCommaText("  a , \"b c\" ,d"), (std::vector<std::string>{"a", "b c", "d"}));
 }
 
 TEST(StreetCollatorTest, RussianOrderWithCaseIgnored) {

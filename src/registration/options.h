@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ui {
+namespace registration {
 
 class TOptions {
 public:
@@ -63,7 +63,4 @@ private:
     Bytes bytes_{};
 };
 
-// The program's one settings block; all zero before anything is restored.
-extern TOptions Options;
-
-}  // namespace ui
+}  // namespace registration

@@ -1,10 +1,8 @@
-#include "ui/base_info.h"
+#include "registration/base_info.h"
 
 #include <algorithm>
 
-namespace ui {
-
-TBaseInfo BaseInfo;
+namespace registration {
 
 namespace {
 
@@ -78,4 +76,4 @@ void TBaseInfo::SetStreetCount(std::int32_t count) {
     PutLE(bytes_, kStreetCountAt, 4, static_cast<std::uint32_t>(count));
 }
 
-}  // namespace ui
+}  // namespace registration

@@ -18,7 +18,7 @@
 
 #include "store/base.h"
 
-namespace ui {
+namespace registration {
 
 class TBaseInfo {
 public:
@@ -52,7 +52,4 @@ private:
     Bytes bytes_{};
 };
 
-// The program's one registration block; all zero before start-up.
-extern TBaseInfo BaseInfo;
-
-}  // namespace ui
+}  // namespace registration
