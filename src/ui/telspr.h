@@ -270,6 +270,7 @@ private:
     // handler's remaining steps are skipped.
     bool OnTheOpenTable(const std::function<void()>& operation);
     void ReadStreets(TStreetList& streets);
+    void OpenAsRegistered();
     void EndProgram();
 
     // Edit mode (telspr_edit.cpp).

@@ -71,6 +71,7 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
     streets.DropBlankFirst();
     BaseInfo.SetStreetCount(static_cast<std::int32_t>(streets.Entries().size()));
     TRegistrationKey(*Reg, TRegistrationKey::okCreate).WriteRegistration(BaseInfo, streets.Entries());
+    OpenAsRegistered();
     return true;
 }
 
@@ -110,6 +111,17 @@ void TForm1::ReadStreets(TStreetList& streets) {
         streets.AddDos(street);
         if (++counter % kProgressStep == 0) progress->pb->SetProgress(counter);
     });
+}
+
+// A header that counts more records than the file holds: the read stopped
+// at the file's end and lowered the store's count, while the registration
+// keeps the header's, which is what opening the table shows at every later
+// start. The table is opened again so that the check right after a
+// registration compares what those starts compare.
+void TForm1::OpenAsRegistered() {
+    if (TelBase->FRecCount() == BaseInfo.RecCount()) return;
+    CloseTable();
+    OpenRegisteredTable();
 }
 
 void TForm1::EndProgram() {

@@ -334,6 +334,9 @@ TEST_F(RegistrationTest, AHeaderCountingAMissingRecordStillMatchesNextTime) {
     const std::string table = WriteTable(book);
     dialogs.FileAnswers = {Q(table)};
     Start();
+    // Just registered, it is not reported as changed: the welcome box is all.
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{kWelcome});
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 11  "));
     EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 3)), "");
     dialogs.Messages.clear();
     Start();
