@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "store/base.h"
 #include "ui/widgets/canvas.h"
@@ -46,8 +47,9 @@ public:
     static constexpr int kTop = 119;
 
     // Creates the window with its designed values and runs FormCreate, all
-    // before the window is first shown.
-    TForm1();
+    // before the window is first shown. A table named (the file system's
+    // bytes) is started on as if chosen with "&Файл базы".
+    explicit TForm1(std::string tableToOpen = {});
     ~TForm1() override;
 
     // The client area: the parent of the window's controls ("Form1" in the layout).
@@ -261,6 +263,10 @@ private:
     void SetUpSortBox();
 
     // Registration (telspr_registration.cpp).
+    bool TakeTableName(const QString& name);
+    bool TakeTableToOpen();
+    void RegisterTableToOpen();
+    static bool SameFile(const std::string& a, const std::string& b);
     void OpenRegisteredTable();
     void CloseTable();
     void ForgetFoundEntries();
@@ -295,6 +301,8 @@ private:
 
     QWidget* client_;
     bool programEnded_ = false;
+    // The table named on the command line, until the start-up has taken it.
+    std::string tableToOpen_;
 };
 
 // The program's one main window while it exists.

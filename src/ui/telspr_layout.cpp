@@ -16,11 +16,12 @@ using namespace widgets;
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1()
+TForm1::TForm1(std::string tableToOpen)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       ImageSortList(QStringLiteral("ImageSortList"), 13, 13),
-      ImageListClock(QStringLiteral("ImageListClock"), 16, 21) {
+      ImageListClock(QStringLiteral("ImageListClock"), 16, 21),
+      tableToOpen_(std::move(tableToOpen)) {
     Form1 = this;
     CreateWindowFrame();
     CreateControls();

@@ -2,6 +2,7 @@
 // collect its streets, and checking it against the file at start-up.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <memory>
@@ -45,19 +46,7 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
             // Without any table to fall back on, a cancel can only mean that
             // the user wants out.
             if (!chosen && odBase.FileName.isEmpty()) EndProgram();
-            const QString name = odBase.FileName;
-            const std::string path = QFile::encodeName(name).toStdString();
-            if (!platform::File::Exists(path)) {
-                ShowMessage(QStringLiteral("Файл ") + name + QStringLiteral(" не существует"));
-                continue;
-            }
-            if (!BaseInfo.SetBaseFileName(path)) {
-                ShowMessage(QStringLiteral("Путь к файлу ") + name +
-                            QStringLiteral(" длиннее 255 байт, и программа не может его запомнить. "
-                                           "Перенесите таблицу в папку с более коротким путём."));
-                continue;
-            }
-            break;
+            if (TakeTableName(odBase.FileName)) break;
         }
     }
 
@@ -73,6 +62,54 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
     TRegistrationKey(*Reg, TRegistrationKey::okCreate).WriteRegistration(BaseInfo, streets.Entries());
     OpenAsRegistered();
     return true;
+}
+
+// A name that names no file, or whose path is too long for the block, is
+// told and not taken.
+bool TForm1::TakeTableName(const QString& name) {
+    const std::string path = QFile::encodeName(name).toStdString();
+    if (!platform::File::Exists(path)) {
+        ShowMessage(QStringLiteral("Файл ") + name + QStringLiteral(" не существует"));
+        return false;
+    }
+    if (!BaseInfo.SetBaseFileName(path)) {
+        ShowMessage(QStringLiteral("Путь к файлу ") + name +
+                    QStringLiteral(" длиннее 255 байт, и программа не может его запомнить. "
+                                   "Перенесите таблицу в папку с более коротким путём."));
+        return false;
+    }
+    return true;
+}
+
+// The table named on the command line stands where the dialog's choice
+// would: taken once, by its full path, as the dialog gives it.
+bool TForm1::TakeTableToOpen() {
+    if (tableToOpen_.empty()) return false;
+    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(tableToOpen_))).absoluteFilePath();
+    tableToOpen_.clear();
+    return TakeTableName(name);
+}
+
+// At a start with a registration, a table named on the command line that is
+// not the registered one is registered, as "&Файл базы" registers a chosen
+// one. When it cannot be, the user is told, and the start goes on with the
+// table registered before, which the check then reads back.
+void TForm1::RegisterTableToOpen() {
+    if (tableToOpen_.empty()) return;
+    TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadBlock(BaseInfo);
+    const std::string registered = BaseInfo.BaseFileName();
+    if (!TakeTableToOpen() || SameFile(BaseInfo.BaseFileName(), registered)) return;
+    try {
+        SelectBase(false, false);
+    } catch (...) {
+        ReportCurrentException();
+        BaseInfo = registration::TBaseInfo{};
+    }
+}
+
+bool TForm1::SameFile(const std::string& a, const std::string& b) {
+    const QString canonicalA = QFileInfo(PathText(a)).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(PathText(b)).canonicalFilePath();
 }
 
 // On a network share a close can fail after the writes went out, which

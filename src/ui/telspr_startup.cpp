@@ -39,7 +39,10 @@ void TForm1::FormCreate(QObject*) {
         // the saved settings with it.
         registration::ForgetRegistration(*Reg);
         ShowMessage(QStringLiteral("Зеноб благодарит вас за использование программы Abonix"));
+        TakeTableToOpen();
         SelectBase(BaseInfo.BaseFileName().empty(), false);
+    } else {
+        RegisterTableToOpen();
     }
     CheckBase();
     FoundCount = 0;

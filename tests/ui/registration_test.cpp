@@ -270,6 +270,75 @@ TEST_F(RegistrationTest, ChoosingTableFromTheMenu) {
     EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 0"));
 }
 
+// A table named on the command line, as the file manager passes it: the
+// same as choosing it with "&Файл базы", and at a first start it stands in
+// for the dialog.
+TEST_F(RegistrationTest, ATableNamedOnTheCommandLineIsStartedOn) {
+    const std::string first = WriteTable(SmallPhoneBook());
+    testkit::DbfTable other;
+    other.rows = {Row({"1", "Юрьев", "Парковая", "1", "1"}), Row({"2", "Юдин", "Парковая", "2", "2"})};
+    const std::string second = WriteTable(other, "other.dbf");
+
+    // The first start: the welcome box and nothing else, no dialog.
+    Start(first);
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{kWelcome});
+    EXPECT_TRUE(dialogs.FileRequests.empty());
+    ExpectSmallBookRegistered(first);
+
+    // Another table than the registered one: registered, nothing asked.
+    dialogs.Messages.clear();
+    Start(second);
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_TRUE(dialogs.FileRequests.empty());
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(2, testkit::DbfTable::DefaultFields(), second, 1)), "");
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 2  "));
+    EXPECT_EQ(TelBase->FFileName(), second);
+
+    // The registered one, named relative to the current folder: the
+    // registration stays as it is, by its full path.
+    const auto registered = StoredBinary("IDBase");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(Q(folder.Table(".")));
+    Start("other.dbf");
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(StoredBinary("IDBase"), registered);
+    EXPECT_EQ(TelBase->FFileName(), second);
+
+    // A name that names no file is told, and the registered table opens.
+    const std::string missing = folder.Table("нет.dbf");
+    Start(missing);
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{QStringLiteral("Файл ") + Q(missing) + QStringLiteral(" не существует")});
+    EXPECT_EQ(StoredBinary("IDBase"), registered);
+    EXPECT_EQ(TelBase->FFileName(), second);
+
+    // A file that is no table: told, nothing registered, the registered table opens.
+    const std::string notTable = folder.Table("notes.dbf");
+    testkit::WriteFileBytes(notTable, "not a table at all");
+    dialogs.Messages.clear();
+    Start(notTable);
+    const auto texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("не удаётся открыть как телефонную базу")));
+    EXPECT_EQ(StoredBinary("IDBase"), registered);
+    EXPECT_TRUE(TelBase->FOpen());
+    EXPECT_EQ(TelBase->FFileName(), second);
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 2  "));
+    EXPECT_TRUE(dialogs.FileRequests.empty());
+}
+
+// At a first start a name that names no file is told, and the dialog asks.
+TEST_F(RegistrationTest, AMissingTableOnTheCommandLineAtTheFirstStartLeavesTheChoiceToTheDialog) {
+    const std::string table = WriteTable(SmallPhoneBook());
+    const std::string missing = folder.Table("нет.dbf");
+    dialogs.FileAnswers = {Q(table)};
+    Start(missing);
+    EXPECT_EQ(MessageTexts(), (std::vector<QString>{kWelcome, QStringLiteral("Файл ") + Q(missing) +
+                                                                  QStringLiteral(" не существует")}));
+    EXPECT_EQ(dialogs.FileRequests.size(), 1u);
+    ExpectSmallBookRegistered(table);
+}
+
 // What a chosen name can be, and what the dialog does about it.
 TEST_F(RegistrationTest, TheDialogComesAgainUntilATableIsChosen) {
     const std::string table = WriteTable(SmallPhoneBook());
