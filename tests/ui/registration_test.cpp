@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include "ui/dialogs/pbar.h"
 #include "ui/street_list.h"
 #include "ui/table_place.h"
+#include "ui/widgets/user_dialogs.h"
 
 namespace uitest {
 namespace {
@@ -379,6 +383,52 @@ TEST_F(RegistrationTest, CancelWithoutAnyTableEndsTheProgram) {
     EXPECT_TRUE(form->ProgramEnded());
     EXPECT_EQ(MessageTexts(), std::vector<QString>{QStringLiteral("Не могу найти файл ") + Q(table)});
     EXPECT_EQ(StoredBinary("IDBase"), registered);
+}
+
+// Where Qt's settings went before any test moved them.
+const QByteArray kConfigHomeAtStart = qgetenv("XDG_CONFIG_HOME");
+
+// The files in a folder and below it, for a failure message.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_directory()) files.push_back(entry.path().string());
+    return files;
+}
+
+// Through Qt's own message box and file dialog, as a person meets them:
+// the welcome box is closed and the dialog cancelled. Nothing at all is
+// written: neither the settings file (nor its lock) nor the file dialog's
+// own record of its history, which Qt keeps beside every Qt program's.
+TEST_F(RegistrationTest, CancellingTheFirstDialogWritesNothing) {
+    const std::string config = folder.Table("config");
+    // Qt settles where its settings go once per process; the test names it.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(config));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Q(config));
+    widgets::SetUserDialogs(nullptr);
+    std::vector<QString> seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.push_back(box->text());
+            box->accept();
+        } else if (auto* fileDialog = qobject_cast<QFileDialog*>(modal)) {
+            seen.push_back(fileDialog->windowTitle());
+            fileDialog->reject();
+        }
+    });
+    answer.start(20);
+    Start();
+    answer.stop();
+    widgets::SetUserDialogs(&dialogs);
+    const QString configAtStart =
+        kConfigHomeAtStart.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(kConfigHomeAtStart);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configAtStart);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configAtStart);
+    EXPECT_TRUE(form->ProgramEnded());
+    EXPECT_EQ(seen, (std::vector<QString>{kWelcome, QStringLiteral("Выберете используемую базу")}));
+    EXPECT_EQ(FilesBelow(config), std::vector<std::string>{});
 }
 
 TEST_F(RegistrationTest, AFileThatIsNoTableIsRefusedAndNothingIsRegistered) {
