@@ -103,6 +103,8 @@ void TForm1::RegisterTableToOpen() {
         SelectBase(false, false);
     } catch (...) {
         ReportCurrentException();
+        // A read that failed half-way left the named table open.
+        CloseTable();
         BaseInfo = registration::TBaseInfo{};
     }
 }

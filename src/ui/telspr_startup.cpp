@@ -57,7 +57,8 @@ void TForm1::FormCreate(QObject*) {
 // A settings file that could not be read whole was set aside when it was
 // first read; the user hears of it once, before anything else.
 void TForm1::ReportRegistryRecovery() {
-    if (const auto recovery = registration::TakeRecovery(*Reg)) ShowMessage(QString::fromStdString(recovery->Message()));
+    if (const auto recovery = registration::TakeRecovery(*Reg))
+        ShowMessage(QString::fromStdString(recovery->Message()));
 }
 
 // The key of the earlier versions names the table they used; it is read

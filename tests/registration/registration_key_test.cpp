@@ -124,8 +124,10 @@ TEST_F(RegistrationKeyTest, ValuesThatCannotBeUsedCountAsMissing) {
     };
     const Case cases[] = {
         {"another version", [] { StoreText(registration::kValueVersion, "1.0.0.0"); }, false, false, false},
-        {"a block of 335 bytes", [] { Store(registration::kValueIDBase, std::string(335, '\1')); }, false, false, false},
-        {"a block of 336 bytes", [] { Store(registration::kValueIDBase, std::string(336, '\1')); }, false, true, false},
+        {"a block of 335 bytes", [] { Store(registration::kValueIDBase, std::string(335, '\1')); },
+         false, false, false},
+        {"a block of 336 bytes", [] { Store(registration::kValueIDBase, std::string(336, '\1')); },
+         false, true, false},
         {"a block as text", [] { StoreText(registration::kValueIDBase, "x"); }, false, false, false},
         {"streets as binary", [] { Store(registration::kValueStreet, "a,b"); }, false, false, false},
         {"an empty street list", [] { StoreText(registration::kValueStreet, ""); }, false, false, true},
