@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "timing.h"
-#include "ui/registration_state.h"
+#include "ui/globals.h"
 #include "ui/program.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"

@@ -152,6 +152,9 @@ public:
     bool ProgramEnded() const { return programEnded_; }
 
     // --- search panel ---
+    // The kind of search btStartClick runs, kept in the Tag of btStart.
+    enum TSearchMode : int { smPlain = 0, smExtended = -1 };
+    TSearchMode SearchMode() const { return btStart->Tag == smExtended ? smExtended : smPlain; }
     void UpdateSearch();
     // "найдено: " and FoundCount.
     void ShowFoundCount();
@@ -166,12 +169,20 @@ public:
     void pmAll_findClick(QObject* Sender);
 
     // --- results grid ---
+    // Whether the columns gave way to the vertical scroll bar, kept in the
+    // Tag of DBTable.
+    enum TColumnFit : int { cfDesigned = 0, cfNarrowed = 1 };
+    TColumnFit ColumnFit() const { return DBTable->Tag == cfNarrowed ? cfNarrowed : cfDesigned; }
     void ShowFound();
     void ClearFound();
     void FitColumns();
     void DBTableDrawCell(QObject* Sender, int ACol, int ARow, TRect Rect, widgets::TGridDrawStates State);
 
     // --- sort selection ---
+    // The items of the sort box, in the order of the store's sort kinds.
+    enum TSortIndex : int { siTel = 0, siFIO = 1, siAdr = 2, siNone = 3 };
+    // The index that cbSortChange applied last, kept in the Tag of cbSort.
+    int AppliedSort() const { return cbSort->Tag; }
     void cbSortChange(QObject* Sender);
     void cbSortDrawItem(QObject* Control, int Index, TRect Rect, widgets::TOwnerDrawStates State);
     void mmSort_telClick(QObject* Sender);
@@ -249,6 +260,7 @@ private:
     void ConnectControls();
     void SetTabOrder();
     void LeaveContextMenusToWindow();
+    // Names and roles for screen readers (telspr_accessibility.cpp).
     void NameControlsForScreenReaders();
     void FitWindowToClient();
     int MenuBarHeight() const;
@@ -277,6 +289,7 @@ private:
     bool OnTheOpenTable(const std::function<void()>& operation);
     void ReadStreets(TStreetList& streets);
     void OpenAsRegistered();
+    void ShowRegisteredCount();
     void EndProgram();
 
     // Edit mode (telspr_edit.cpp).
@@ -286,7 +299,6 @@ private:
     std::array<widgets::TMenuItem*, 15> EditingItems() const;
     void SetEditingLock(bool editing);
     void WriteRegisteredCount();
-    void ShowRegisteredCount();
 
     // Saved settings (telspr_settings.cpp).
     void PlaceOnScreen(std::int32_t left, std::int32_t top);
@@ -304,8 +316,5 @@ private:
     // The table named on the command line, until the start-up has taken it.
     std::string tableToOpen_;
 };
-
-// The program's one main window while it exists.
-extern TForm1* Form1;
 
 }  // namespace ui

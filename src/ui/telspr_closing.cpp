@@ -6,7 +6,7 @@
 
 #include "registration/registration_key.h"
 #include "store/base.h"
-#include "ui/registration_state.h"
+#include "ui/globals.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/user_dialogs.h"
@@ -14,6 +14,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
+using store::TelBase;
 
 void TForm1::btExitClick(QObject*) { close(); }
 void TForm1::mmBase_exitClick(QObject* Sender) { btExitClick(Sender); }

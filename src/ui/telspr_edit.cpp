@@ -5,12 +5,14 @@
 
 #include "registration/registration_key.h"
 #include "text/tel_var.h"
-#include "ui/registration_state.h"
+#include "ui/globals.h"
 #include "ui/telspr.h"
 
 namespace ui {
 
 using namespace widgets;
+using store::TBaseRec;
+using store::TelBase;
 
 std::array<TMenuItem*, 15> TForm1::EditingItems() const {
     return {mmEdit_1,   mmEdit_edit, mmEdit_del,  mmEdit_ins,  mmEdit_2,     mmEdit_save, mmEdit_undo, pmSort_1,
@@ -18,32 +20,32 @@ std::array<TMenuItem*, 15> TForm1::EditingItems() const {
 }
 
 void TForm1::EditOn() {
-    mmEdit_on->SetChecked(true);
-    for (TMenuItem* item : EditingItems()) item->SetVisible(true);
+    mmEdit_on->setChecked(true);
+    for (TMenuItem* item : EditingItems()) item->setVisible(true);
     SetEditAndDeleteEnabled(FoundCount > 0);
-    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->SetEnabled(true);
-    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->SetEnabled(false);
+    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->setEnabled(true);
+    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->setEnabled(false);
 }
 
 // The enabled states stay as they are; EditOn sets them afresh.
 void TForm1::EditOff() {
-    mmEdit_off->SetChecked(true);
-    for (TMenuItem* item : EditingItems()) item->SetVisible(false);
+    mmEdit_off->setChecked(true);
+    for (TMenuItem* item : EditingItems()) item->setVisible(false);
 }
 
 void TForm1::BeginEdit() {
-    btStart->SetCaption(QStringLiteral("Сохранить"));
+    btStart->setText(QStringLiteral("Сохранить"));
     btStart->OnClick = [this](QObject* s) { mmEdit_saveClick(s); };
-    btErase->SetCaption(QStringLiteral("Отменть"));
+    btErase->setText(QStringLiteral("Отменть"));
     btErase->OnClick = [this](QObject* s) { mmEdit_undoClick(s); };
     SetEditingLock(true);
 }
 
 // "Пуск", not the form's "Поиск": the next search puts "Поиск" back.
 void TForm1::EndEdit() {
-    btStart->SetCaption(QStringLiteral("Пуск"));
+    btStart->setText(QStringLiteral("Пуск"));
     btStart->OnClick = [this](QObject* s) { btStartClick(s); };
-    btErase->SetCaption(QStringLiteral("Очистить"));
+    btErase->setText(QStringLiteral("Очистить"));
     btErase->OnClick = [this](QObject* s) { btEraseClick(s); };
     SetEditingLock(false);
 }
@@ -53,18 +55,18 @@ void TForm1::EndEdit() {
 // panel's.
 void TForm1::SetEditingLock(bool editing) {
     const bool free = !editing;
-    for (TMenuItem* item : {mmEdit_edit, pmSort_edit}) item->SetEnabled(false);
-    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->SetEnabled(free);
+    for (TMenuItem* item : {mmEdit_edit, pmSort_edit}) item->setEnabled(false);
+    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->setEnabled(free);
     if (editing || FoundCount > 0)
-        for (TMenuItem* item : {mmEdit_del, pmSort_del}) item->SetEnabled(free);
-    for (TMenuItem* item : {mmEdit_on, mmEdit_off}) item->SetEnabled(free);
-    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->SetEnabled(editing);
-    pmAll_find->SetEnabled(free);
+        for (TMenuItem* item : {mmEdit_del, pmSort_del}) item->setEnabled(free);
+    for (TMenuItem* item : {mmEdit_on, mmEdit_off}) item->setEnabled(free);
+    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->setEnabled(editing);
+    pmAll_find->setEnabled(free);
     cbSort->setEnabled(free);
-    mmFind->SetEnabled(free);
-    mmBase_fileopen->SetEnabled(free);
-    mmSort->SetEnabled(free);
-    for (TMenuItem* item : {pmSort_tel, pmSort_fio, pmSort_adr, pmSort_no}) item->SetEnabled(free);
+    mmFind->setEnabled(free);
+    mmBase_fileopen->setEnabled(free);
+    mmSort->setEnabled(free);
+    for (TMenuItem* item : {pmSort_tel, pmSort_fio, pmSort_adr, pmSort_no}) item->setEnabled(free);
 }
 
 void TForm1::mmEdit_onClick(QObject*) { EditOn(); }

@@ -11,6 +11,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
+using store::TelBase;
 
 void TForm1::ShowFound() {
     FitColumns();

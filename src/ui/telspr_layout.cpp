@@ -4,7 +4,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "ui/registration_state.h"
+#include "ui/globals.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/screen.h"
@@ -13,8 +13,7 @@
 namespace ui {
 
 using namespace widgets;
-
-TForm1* Form1 = nullptr;
+using store::TelBase;
 
 TForm1::TForm1(std::string tableToOpen)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -147,8 +146,8 @@ void TForm1::CreateInfoPanel() {
     lbFind = new TLabel(pInfo, QStringLiteral("lbFind"), QStringLiteral("найдено: 0"));
     lbFind->setGeometry(16, 40, 54, 13);
     // An auto-sized label is as wide as its text in the font in use.
-    for (auto* l : {lbCZap, lbFind}) l->SetCaption(l->Caption());
-    for (auto* l : {lbUl, lbFIO, lbDom, lbKv, lbTel}) l->SetCaption(l->Caption());
+    for (auto* l : {lbCZap, lbFind}) l->SetCaption(l->text());
+    for (auto* l : {lbUl, lbFIO, lbDom, lbKv, lbTel}) l->SetCaption(l->text());
 }
 
 void TForm1::ConnectControls() {

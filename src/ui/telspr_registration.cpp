@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "platform/file.h"
+#include "file/file.h"
 #include "registration/registration_key.h"
 #include "ui/dialogs/pbar.h"
-#include "ui/registration_state.h"
+#include "ui/globals.h"
 #include "ui/street_list.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
@@ -21,9 +21,7 @@ namespace ui {
 
 using namespace widgets;
 using registration::TRegistrationKey;
-
-platform::Registry* Reg = nullptr;
-registration::TBaseInfo BaseInfo;
+using store::TelBase;
 
 namespace {
 

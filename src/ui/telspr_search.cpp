@@ -8,6 +8,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::TBaseRec;
+using store::TelBase;
 
 namespace {
 
@@ -16,12 +18,12 @@ namespace {
 class TSearchingCaption {
 public:
     explicit TSearchingCaption(TButton& button) : button_(button) {
-        button_.SetCaption(QStringLiteral("Ищем"));
-        button_.Repaint();
+        button_.setText(QStringLiteral("Ищем"));
+        button_.repaint();
     }
     ~TSearchingCaption() {
-        button_.SetCaption(QStringLiteral("Поиск"));
-        button_.Repaint();
+        button_.setText(QStringLiteral("Поиск"));
+        button_.repaint();
     }
     TSearchingCaption(const TSearchingCaption&) = delete;
     TSearchingCaption& operator=(const TSearchingCaption&) = delete;
@@ -44,15 +46,15 @@ void TForm1::UpdateSearch() {
 }
 
 void TForm1::EnableSearch() {
-    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext}) item->SetEnabled(true);
+    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext}) item->setEnabled(true);
     // While an entry is being changed or added no search may start.
-    pmAll_find->SetEnabled(mmEdit_on->Enabled());
+    pmAll_find->setEnabled(mmEdit_on->isEnabled());
     btStart->setEnabled(true);
     btErase->setEnabled(true);
 }
 
 void TForm1::DisableSearch() {
-    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext, pmAll_find}) item->SetEnabled(false);
+    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext, pmAll_find}) item->setEnabled(false);
     btStart->setEnabled(false);
     btErase->setEnabled(false);
 }
@@ -62,7 +64,7 @@ void TForm1::DBTelChange(QObject*) { UpdateSearch(); }
 // Enter searches, even with every field empty, unless an entry is being
 // changed or added.
 void TForm1::DBFIOKeyPress(QObject*, char& Key) {
-    if (Key == '\r' && mmEdit_on->Enabled()) btStartClick(btStart);
+    if (Key == '\r' && mmEdit_on->isEnabled()) btStartClick(btStart);
 }
 
 void TForm1::btStartClick(QObject*) {
@@ -76,9 +78,9 @@ void TForm1::btStartClick(QObject*) {
     const bool listed = OnTheOpenTable([&] {
         try {
             THourGlass hourGlass;
-            FoundCount = btStart->Tag == -1 ? TelBase->FindExt(criteria) : TelBase->Find(criteria);
+            FoundCount = SearchMode() == smExtended ? TelBase->FindExt(criteria) : TelBase->Find(criteria);
             if (FoundCount != 0) {
-                TelBase->SortFound(static_cast<std::uint8_t>(cbSort->ItemIndex()));
+                TelBase->SortFound(static_cast<std::uint8_t>(cbSort->currentIndex()));
                 DBTable->SetRowCount(FoundCount + 1);
                 ShowFound();
             }
@@ -112,11 +114,11 @@ void TForm1::mmFind_startClick(QObject* Sender) { btStartClick(Sender); }
 void TForm1::pmAll_findClick(QObject* Sender) { btStartClick(Sender); }
 
 void TForm1::mmFind_startextClick(QObject* Sender) {
-    btStart->Tag = -1;
+    btStart->Tag = smExtended;
     // Every later search is a plain one again, also after a failed one.
     struct TPlainAgain {
         TButton* button;
-        ~TPlainAgain() { button->Tag = 0; }
+        ~TPlainAgain() { button->Tag = smPlain; }
     } plainAgain{btStart};
     btStartClick(Sender);
 }

@@ -10,7 +10,7 @@
 
 #include "registration/registration_key.h"
 #include "store/base.h"
-#include "ui/registration_state.h"
+#include "ui/globals.h"
 #include "ui/telspr.h"
 #include "ui/widgets/user_dialogs.h"
 #include "ui/window_place.h"
@@ -19,7 +19,7 @@ namespace ui {
 
 using namespace widgets;
 
-registration::TOptions Options;
+using store::SortDir;
 
 namespace {
 

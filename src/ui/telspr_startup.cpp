@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QMenuBar>
 
-#include "platform/file.h"
+#include "file/file.h"
 #include "registration/registration_key.h"
-#include "ui/registration_state.h"
+#include "ui/globals.h"
 #include "ui/screen_sizes.h"
 #include "ui/telspr.h"
 #include "ui/widgets/screen.h"
@@ -15,6 +15,8 @@ namespace ui {
 
 using namespace widgets;
 using registration::TRegistrationKey;
+using store::TBase;
+using store::TelBase;
 
 // An error at any step ends the sequence there; the window then opens in
 // the state reached (the caller reports the error).

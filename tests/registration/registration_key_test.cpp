@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "registration/registration_key.h"
 #include "testkit/temp_dir.h"
 

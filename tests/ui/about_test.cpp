@@ -11,8 +11,8 @@
 
 #include "session_support.h"
 #include "ui/dialogs/about.h"
-#include "ui/registration_state.h"
 #include "registration/registration_key.h"
+#include "ui/globals.h"
 
 namespace uitest {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "session_support.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
@@ -20,6 +20,7 @@
 namespace uitest {
 namespace {
 
+using store::TelBase;
 using widgets::TMenuItem;
 
 class EditModeTest : public TSessionTest {};

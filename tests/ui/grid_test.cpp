@@ -19,6 +19,10 @@ namespace uitest {
 namespace {
 
 using Widths = std::array<int, 5>;
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
+using store::TelBase;
 
 Widths WidthsOf(const widgets::TStringGrid& grid) {
     Widths w{};

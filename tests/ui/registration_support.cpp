@@ -1,6 +1,6 @@
 #include "registration_support.h"
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "text/cp1251.h"
 #include "ui/widgets/screen.h"
 

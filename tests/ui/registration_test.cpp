@@ -25,6 +25,9 @@
 namespace uitest {
 namespace {
 
+using store::TBaseRec;
+using store::TelBase;
+
 const QString kWelcome = QStringLiteral("Зеноб благодарит вас за использование программы Abonix");
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -632,7 +635,7 @@ TEST_F(RegistrationTest, ARegistrationWithoutRoomLeavesTheSettingsWhole) {
 }  // namespace
 }  // namespace uitest
 
-#include "platform/file_faults.h"
+#include "file/file_faults.h"
 
 namespace uitest {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <QTimer>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "ui/dialogs/about.h"
-#include "ui/registration_state.h"
 #include "registration/registration_key.h"
+#include "ui/globals.h"
 
 namespace uitest {
 

@@ -6,14 +6,17 @@
 
 #include <string>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "session_support.h"
-#include "ui/registration_state.h"
 #include "registration/registration_key.h"
+#include "ui/globals.h"
 #include "ui/window_place.h"
 
 namespace uitest {
 namespace {
+
+using store::SortDir;
+using store::TelBase;
 
 class SettingsTest : public TSessionTest {};
 
