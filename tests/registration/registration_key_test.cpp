@@ -3,6 +3,9 @@
 // is never created by a read, and that the key closes when its scope ends.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -113,6 +116,40 @@ TEST_F(RegistrationKeyTest, ARegistrationIsWrittenAndReadBack) {
     // Stored as UTF-8 text, as regedit and other programs read it.
     EXPECT_EQ(reg.ReadString(registration::kValueStreet).rfind("\"Мира  \",", 0), 0u);
     EXPECT_EQ(reg.ReadString(registration::kValueVersion), "2.0.0.0");
+}
+
+// A full disk (here a file-size limit) stops the street list: the block
+// written just before is put back, and no start finds the block of one
+// table beside the streets of another.
+TEST_F(RegistrationKeyTest, ARegistrationThatCannotBeWrittenWholeIsPutBack) {
+    TRegistrationKey(reg, TRegistrationKey::okCreate).WriteRegistration(Block(1), {"a"});
+    const std::string file = config_.Path() + "/abonix/registry.reg";
+    const std::string before = testkit::ReadFileBytes(file);
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back("street " + std::to_string(i));
+
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = before.size() + 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool refused = false;
+    try {
+        TRegistrationKey(reg, TRegistrationKey::okExisting).WriteRegistration(Block(2), many);
+    } catch (const platform::RegistryError&) {
+        refused = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(testkit::ReadFileBytes(file), before);
+    TRegistrationKey key(reg, TRegistrationKey::okExisting);
+    registration::TBaseInfo info;
+    ASSERT_TRUE(key.ReadBlock(info));
+    EXPECT_EQ(info.RecCount(), 1);
+    EXPECT_EQ(key.ReadStreets(), std::vector<std::string>{"a"});
 }
 
 // Values left by another version, damaged, or of another type count as missing.
