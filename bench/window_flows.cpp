@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "timing.h"
-#include "ui/base_info.h"
 #include "ui/globals.h"
 #include "ui/program.h"
 #include "ui/telspr.h"
