@@ -33,7 +33,8 @@ using platform::RegistryError;
 
 const std::string kAbonix = "\\SOFTWARE\\Norvik\\Abonix";
 const std::string kSettings = "Windows Registry Editor Version 5.00\r\n\r\n"
-                              "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\r\n\"Version\"=\"2.0.0.0\"\r\n\r\n";
+                              "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\r\n"
+                              "\"Version\"=\"2.0.0.0\"\r\n\r\n";
 
 // The address space a child may take: enough for the program, far from
 // what reading a device without end would take.
@@ -222,7 +223,8 @@ TEST_F(RegistryFileKinds, PipeAtTheLockIsAnErrorNotAWait) {
 struct LinkCase {
     const char* title;
     // Makes the link at `path` to a file it returns, which holds `bytes`.
-    std::function<std::string(const std::string& path, const std::string& elsewhere, const std::string& bytes)> make;
+    using Maker = std::string(const std::string& path, const std::string& elsewhere, const std::string& bytes);
+    std::function<Maker> make;
 };
 // Names the case in test listings by its title alone.
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.title; }
@@ -290,7 +292,8 @@ TEST_F(RegistryFileKinds, LinkToAFileNotYetThereMakesThatFile) {
     ASSERT_TRUE(reg.OpenKey(kAbonix, true));
     reg.WriteString("Version", "2.0.0.0");
     EXPECT_TRUE(fs::is_symlink(FilePath()));
-    EXPECT_NE(FromUtf16LeWithBom(testkit::ReadFileBytes(target)).find("\"Version\"=\"2.0.0.0\""), std::string::npos);
+    const std::string text = FromUtf16LeWithBom(testkit::ReadFileBytes(target));
+    EXPECT_NE(text.find("\"Version\"=\"2.0.0.0\""), std::string::npos) << text;
 }
 
 // A damaged file behind a link is moved aside beside itself, and the link
@@ -303,7 +306,8 @@ struct DamagedBehindLinkCase {
 // Names the case in test listings by its title alone.
 void PrintTo(const DamagedBehindLinkCase& c, std::ostream* os) { *os << c.title; }
 
-class DamagedBehindLink : public RegistryFileKinds, public ::testing::WithParamInterface<DamagedBehindLinkCase> {};
+class DamagedBehindLink : public RegistryFileKinds,
+                          public ::testing::WithParamInterface<DamagedBehindLinkCase> {};
 
 TEST_P(DamagedBehindLink, IsMovedAsideBesideItselfAndTheLinkStays) {
     const DamagedBehindLinkCase& c = GetParam();

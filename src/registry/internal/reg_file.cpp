@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file/io_error.h"
 #include "registry/internal/reg_messages.h"
 
 namespace platform::reg {
@@ -221,11 +220,26 @@ std::optional<RegistryRecovery> RegFile::TakeRecovery() {
     return taken;
 }
 
+namespace {
+
+[[noreturn]] void FailOnLockKind(const std::string& path, const struct stat& st) {
+    throw RegistryError("Ошибка реестра: не удалось открыть файл блокировки " + Quoted(path) + ": " +
+                        NotAFileReason(path, st));
+}
+
+}  // namespace
+
+// Only a regular file serves, looked at before it is opened (opening a
+// device may itself do something) and after; it is opened without blocking,
+// so that a pipe there cannot hold the program. A link is refused by the
+// open itself.
 RegFile::Lock::Lock(const std::string& path) {
-    // Without blocking: a pipe there must not hold the program.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        FailOnLockKind(path, st);
+    }
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd_ < 0) FailOnFile("открыть файл блокировки", path, errno);
-    struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         const int code = errno;
         ::close(fd_);
@@ -233,8 +247,7 @@ RegFile::Lock::Lock(const std::string& path) {
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd_);
-        throw RegistryError("Ошибка реестра: не удалось открыть файл блокировки " + Quoted(path) + ": " +
-                            NotAFileReason(path, st));
+        FailOnLockKind(path, st);
     }
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
@@ -281,7 +294,7 @@ RegFile::Stamp RegFile::WriteTemporary(const std::string& bytes) const {
 
 void RegFile::MoveTemporaryIntoPlace() const {
     const std::string target = Target();
-    if (::rename((target + ".tmp").c_str(), target.c_str()) != 0) {
+    if (::rename(TemporaryOf(target).c_str(), target.c_str()) != 0) {
         FailOnFile("заменить файл", target, errno);
     }
     // The rename itself reaches the disk with the folder.

@@ -104,7 +104,8 @@ private:
     std::string Folder() const;
     // Where the registry file's links lead, and the temporary file beside it.
     std::string Target() const { return LinkTarget(path_); }
-    std::string TemporaryPath() const { return Target() + ".tmp"; }
+    static std::string TemporaryOf(const std::string& target) { return target + ".tmp"; }
+    std::string TemporaryPath() const { return TemporaryOf(Target()); }
 
     std::string path_;
     std::uintmax_t maxBytes_;

@@ -27,7 +27,8 @@ std::string ReadLink(const std::string& path) {
     for (;;) {
         const ssize_t got = ::readlink(path.c_str(), buffer.data(), buffer.size());
         if (got < 0) throw SystemFailure("прочитать ссылку", InQuotes(path), errno);
-        if (static_cast<std::size_t>(got) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(got));
+        const auto length = static_cast<std::size_t>(got);
+        if (length < buffer.size()) return std::string(buffer.data(), length);
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -41,7 +42,8 @@ std::string LinkTarget(const std::string& path) {
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
         const std::filesystem::path next = ReadLink(current);
         // A relative link is read from the folder that holds it.
-        current = next.is_absolute() ? next.string() : (std::filesystem::path(current).parent_path() / next).string();
+        current = next.is_absolute() ? next.string()
+                                     : (std::filesystem::path(current).parent_path() / next).string();
     }
     throw SystemFailure("найти файл по ссылке", InQuotes(path), ELOOP);
 }
@@ -49,7 +51,9 @@ std::string LinkTarget(const std::string& path) {
 std::string NotAFileReason(const std::string& path, const struct stat& st) {
     if (S_ISREG(st.st_mode)) return {};
     const std::string target = LinkTarget(path);
-    if (target != path) return "это ссылка на " + KindOf(st) + " " + InQuotes(target) + ", а не на обычный файл";
+    if (target != path) {
+        return "это ссылка на " + KindOf(st) + " " + InQuotes(target) + ", а не на обычный файл";
+    }
     return "на его месте " + KindOf(st) + ", а не обычный файл";
 }
 
