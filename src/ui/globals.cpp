@@ -4,7 +4,7 @@ namespace ui {
 
 TForm1* Form1 = nullptr;
 platform::Registry* Reg = nullptr;
-TBaseInfo BaseInfo;
-TOptions Options;
+registration::TBaseInfo BaseInfo;
+registration::TOptions Options;
 
 }  // namespace ui

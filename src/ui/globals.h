@@ -5,9 +5,9 @@
 // since those libraries sit below this one.
 #pragma once
 
+#include "registration/base_info.h"
+#include "registration/options.h"
 #include "registry/registry.h"
-#include "ui/base_info.h"
-#include "ui/options.h"
 
 namespace ui {
 
@@ -16,13 +16,15 @@ class TForm1;
 // The program's one main window while it exists.
 extern TForm1* Form1;
 
-// The program's one registry accessor, from start-up to closing.
+// The program's one registry accessor, from start-up to closing. The
+// registration's values are read and written through the registration key
+// (registration/registration_key.h).
 extern platform::Registry* Reg;
 
 // The program's one registration block; all zero before start-up.
-extern TBaseInfo BaseInfo;
+extern registration::TBaseInfo BaseInfo;
 
 // The program's one settings block; all zero before anything is restored.
-extern TOptions Options;
+extern registration::TOptions Options;
 
 }  // namespace ui

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "store/base.h"
 #include "ui/widgets/canvas.h"
@@ -23,6 +25,10 @@
 
 class QTime;
 class QTimer;
+
+namespace registration {
+class TRegistrationKey;
+}
 
 namespace ui {
 
@@ -41,8 +47,9 @@ public:
     static constexpr int kTop = 119;
 
     // Creates the window with its designed values and runs FormCreate, all
-    // before the window is first shown.
-    TForm1();
+    // before the window is first shown. A table named (the file system's
+    // bytes) is started on as if chosen with "&Файл базы".
+    explicit TForm1(std::string tableToOpen = {});
     ~TForm1() override;
 
     // The client area: the parent of the window's controls ("Form1" in the layout).
@@ -210,8 +217,8 @@ public:
     void mmBase_fileopenClick(QObject* Sender);
 
     // --- saved settings and closing ---
-    // Restores the settings block from the open registration key.
-    void RestoreSettings();
+    // Restores the settings block from the registration key the start-up holds open.
+    void RestoreSettings(registration::TRegistrationKey& key);
     void mmBase_optClick(QObject* Sender);
     void FormClose(QObject* Sender, TCloseAction& Action);
     void btExitClick(QObject* Sender);
@@ -268,15 +275,20 @@ private:
     void SetUpSortBox();
 
     // Registration (telspr_registration.cpp).
+    bool TakeTableName(const QString& name);
+    bool TakeTableToOpen();
+    void RegisterTableToOpen();
+    static bool SameFile(const std::string& a, const std::string& b);
     void OpenRegisteredTable();
     void CloseTable();
     void ForgetFoundEntries();
-    // The table's file was replaced or removed under the program: it is let
-    // go, the user is told, and the table under its name is checked anew.
-    void ReopenReplacedTable(const std::exception& replaced);
+    // Runs a handler's store operation; when the table's file was replaced
+    // or removed under the program, the table is let go, the user is told,
+    // the table under its name is checked anew, and false says that the
+    // handler's remaining steps are skipped.
+    bool OnTheOpenTable(const std::function<void()>& operation);
     void ReadStreets(TStreetList& streets);
-    void WriteRegistration(const TStreetList& streets);
-    void ReadRegistrationBlock();
+    void OpenAsRegistered();
     void ShowRegisteredCount();
     void EndProgram();
 
@@ -286,7 +298,7 @@ private:
     store::TBaseRec editFound_;
     std::array<widgets::TMenuItem*, 15> EditingItems() const;
     void SetEditingLock(bool editing);
-    void WriteRegistrationBlock();
+    void WriteRegisteredCount();
 
     // Saved settings (telspr_settings.cpp).
     void PlaceOnScreen(std::int32_t left, std::int32_t top);
@@ -298,9 +310,12 @@ private:
     bool HeaderCarriesArrow(int col) const;
     int HeaderArrowGap(int col) const;
     void SetEditAndDeleteEnabled(bool enabled);
+    void ReadFoundCell(int col, int row, std::string& win1251) const;
 
     QWidget* client_;
     bool programEnded_ = false;
+    // The table named on the command line, until the start-up has taken it.
+    std::string tableToOpen_;
 };
 
 }  // namespace ui

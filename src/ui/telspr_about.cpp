@@ -4,7 +4,6 @@
 
 #include "ui/dialogs/about.h"
 #include "ui/globals.h"
-#include "ui/options.h"
 #include "ui/screen_sizes.h"
 #include "ui/telspr.h"
 

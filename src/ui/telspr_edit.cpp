@@ -3,10 +3,9 @@
 // Save and Cancel, and every change goes straight into the table file.
 #include <stdexcept>
 
+#include "registration/registration_key.h"
 #include "text/tel_var.h"
-#include "ui/base_info.h"
 #include "ui/globals.h"
-#include "ui/registration_key.h"
 #include "ui/telspr.h"
 
 namespace ui {
@@ -14,28 +13,6 @@ namespace ui {
 using namespace widgets;
 using store::TBaseRec;
 using store::TelBase;
-
-namespace {
-
-// Closes the registration key on the way out, also when a write fails.
-class TOpenRegistrationKey {
-public:
-    TOpenRegistrationKey() {
-        // Opened without creating it: the start-up registered the table
-        // before any edit was possible, so a missing key was removed behind
-        // the program's back.
-        if (!Reg->OpenKey(kRegistrationKey, false))
-            throw std::runtime_error(
-                "Раздел реестра HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix удалён другой программой, "
-                "и новое число записей в нём не сохранено; сама таблица уже изменена. "
-                "При следующем запуске программа попросит выбрать таблицу заново.");
-    }
-    ~TOpenRegistrationKey() { Reg->CloseKey(); }
-    TOpenRegistrationKey(const TOpenRegistrationKey&) = delete;
-    TOpenRegistrationKey& operator=(const TOpenRegistrationKey&) = delete;
-};
-
-}  // namespace
 
 std::array<TMenuItem*, 15> TForm1::EditingItems() const {
     return {mmEdit_1,   mmEdit_edit, mmEdit_del,  mmEdit_ins,  mmEdit_2,     mmEdit_save, mmEdit_undo, pmSort_1,
@@ -129,7 +106,7 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
 
     EndEdit();
     const bool adding = EditAction() == eaAdd;
-    try {
+    const bool written = OnTheOpenTable([&] {
         if (adding) {
             TelBase->AppendRec(EditRec);
             EditRec.RecNo = TelBase->FRecCount();
@@ -138,10 +115,8 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
             // moved the record since it was listed.
             TelBase->UpdateRec(EditRec, editFound_);
         }
-    } catch (const store::ETableReplaced& replaced) {
-        ReopenReplacedTable(replaced);
-        return;
-    }
+    });
+    if (!written) return;
     // The grid lists the entry as the file now holds it, cut to its fields.
     FoundCount = TelBase->LoadOne(EditRec.RecNo);
     ShowFoundCount();
@@ -150,7 +125,7 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
     ShowFound();
     if (adding) {
         BaseInfo.SetRecCount(TelBase->FRecCount());
-        WriteRegistrationBlock();
+        WriteRegisteredCount();
         ShowRegisteredCount();
     }
     DBFIO->setFocus();
@@ -169,26 +144,28 @@ void TForm1::mmEdit_delClick(QObject* Sender) {
     TBaseRec rec;
     TelBase->GetFound(DBTable->Row(), rec);
     // Refused, as a change is, when the record no longer holds the entry.
-    try {
-        BaseInfo.SetRecCount(TelBase->DeleteRec(rec));
-    } catch (const store::ETableReplaced& replaced) {
-        ReopenReplacedTable(replaced);
-        return;
-    }
+    if (!OnTheOpenTable([&] { BaseInfo.SetRecCount(TelBase->DeleteRec(rec)); })) return;
     FoundCount = 0;
     btEraseClick(Sender);
     ClearFound();
-    WriteRegistrationBlock();
+    WriteRegisteredCount();
     ShowRegisteredCount();
     ShowFoundCount();
     DBFIO->setFocus();
 }
 
 // The registration follows the file's record count, so that the next start
-// finds it matching the table.
-void TForm1::WriteRegistrationBlock() {
-    TOpenRegistrationKey key;
-    Reg->WriteBinaryData(kValueIDBase, BaseInfo.Raw().data(), TBaseInfo::kSize);
+// finds it matching the table. The key is opened without creating it: the
+// start-up registered the table before any edit was possible, so a missing
+// key was removed behind the program's back.
+void TForm1::WriteRegisteredCount() {
+    registration::TRegistrationKey key(*Reg, registration::TRegistrationKey::okExisting);
+    if (!key.IsOpen())
+        throw std::runtime_error(
+            "Раздел реестра HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix удалён другой программой, "
+            "и новое число записей в нём не сохранено; сама таблица уже изменена. "
+            "При следующем запуске программа попросит выбрать таблицу заново.");
+    key.WriteBlock(BaseInfo);
 }
 
 }  // namespace ui

@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include "ui/globals.h"
-#include "ui/registration_key.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/screen.h"
@@ -16,11 +15,12 @@ namespace ui {
 using namespace widgets;
 using store::TelBase;
 
-TForm1::TForm1()
+TForm1::TForm1(std::string tableToOpen)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       ImageSortList(QStringLiteral("ImageSortList"), 13, 13),
-      ImageListClock(QStringLiteral("ImageListClock"), 16, 21) {
+      ImageListClock(QStringLiteral("ImageListClock"), 16, 21),
+      tableToOpen_(std::move(tableToOpen)) {
     Form1 = this;
     CreateWindowFrame();
     CreateControls();

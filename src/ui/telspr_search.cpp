@@ -75,25 +75,25 @@ void TForm1::btStartClick(QObject*) {
     criteria.Ul = WinToDos(DBUl->Text1251());
     criteria.Dom = WinToDos(DBDom->Text1251());
     criteria.Kv = WinToDos(DBKv->Text1251());
-    try {
-        THourGlass hourGlass;
-        FoundCount = SearchMode() == smExtended ? TelBase->FindExt(criteria) : TelBase->Find(criteria);
-        if (FoundCount != 0) {
-            TelBase->SortFound(static_cast<std::uint8_t>(cbSort->currentIndex()));
-            DBTable->SetRowCount(FoundCount + 1);
-            ShowFound();
+    const bool listed = OnTheOpenTable([&] {
+        try {
+            THourGlass hourGlass;
+            FoundCount = SearchMode() == smExtended ? TelBase->FindExt(criteria) : TelBase->Find(criteria);
+            if (FoundCount != 0) {
+                TelBase->SortFound(static_cast<std::uint8_t>(cbSort->currentIndex()));
+                DBTable->SetRowCount(FoundCount + 1);
+                ShowFound();
+            }
+        } catch (...) {
+            // The found list is gone with the failed search: the grid must
+            // not go on offering its entries.
+            FoundCount = 0;
+            ClearFound();
+            ShowFoundCount();
+            throw;
         }
-    } catch (const store::ETableReplaced& replaced) {
-        ReopenReplacedTable(replaced);
-        return;
-    } catch (...) {
-        // The found list is gone with the failed search: the grid must not
-        // go on offering its entries.
-        FoundCount = 0;
-        ClearFound();
-        ShowFoundCount();
-        throw;
-    }
+    });
+    if (!listed) return;
     if (FoundCount == 0) ClearFound();
     ShowFoundCount();
 }

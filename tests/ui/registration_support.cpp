@@ -90,10 +90,10 @@ void TStartTest::TearDown() {
     widgets::SetScreenPixelsPerInch(std::nullopt);
 }
 
-void TStartTest::Start() {
+void TStartTest::Start(const std::string& tableArgument) {
     form.reset();
     widgets::SetScreenPixelsPerInch(96);
-    form = std::make_unique<ui::TForm1>();
+    form = std::make_unique<ui::TForm1>(tableArgument);
 }
 
 std::vector<QString> TStartTest::MessageTexts() const {

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ui {
+namespace registration {
 
 class TOptions {
 public:
@@ -63,4 +63,4 @@ private:
     Bytes bytes_{};
 };
 
-}  // namespace ui
+}  // namespace registration

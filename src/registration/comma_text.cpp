@@ -1,8 +1,8 @@
-#include "ui/comma_text.h"
+#include "registration/comma_text.h"
 
 #include <cstddef>
 
-namespace ui {
+namespace registration {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::vector<std::string> FromCommaText(const std::string& text) {
     return entries;
 }
 
-}  // namespace ui
+}  // namespace registration

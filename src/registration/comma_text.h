@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace registration {
 
 std::string ToCommaText(const std::vector<std::string>& entries);
 std::vector<std::string> FromCommaText(const std::string& text);
 
-}  // namespace ui
+}  // namespace registration

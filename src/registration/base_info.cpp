@@ -1,8 +1,8 @@
-#include "ui/base_info.h"
+#include "registration/base_info.h"
 
 #include <algorithm>
 
-namespace ui {
+namespace registration {
 
 namespace {
 
@@ -76,4 +76,4 @@ void TBaseInfo::SetStreetCount(std::int32_t count) {
     PutLE(bytes_, kStreetCountAt, 4, static_cast<std::uint32_t>(count));
 }
 
-}  // namespace ui
+}  // namespace registration

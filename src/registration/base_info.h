@@ -18,7 +18,7 @@
 
 #include "store/base.h"
 
-namespace ui {
+namespace registration {
 
 class TBaseInfo {
 public:
@@ -52,4 +52,4 @@ private:
     Bytes bytes_{};
 };
 
-}  // namespace ui
+}  // namespace registration
