@@ -129,16 +129,17 @@ bool Backup(const std::string& path, const std::string& backup, std::ostream& er
 
 }  // namespace
 
-int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> names;
     bool repair = false;
-    for (const std::string& a : args) {
-        if (a == "--repair")
-            repair = true;
-        else if (a.size() > 1 && a[0] == '-')
-            throw UsageError("неизвестный ключ \"" + a + "\"");
-        else
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!args.IsOption(i))
             names.push_back(a);
+        else if (a == "--repair")
+            repair = true;
+        else
+            throw UsageError("неизвестный ключ \"" + a + "\"");
     }
     if (names.empty()) throw UsageError("не указана таблица");
     if (names.size() > 1) throw UsageError("лишний аргумент \"" + names[1] + "\"");
