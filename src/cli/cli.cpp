@@ -193,18 +193,22 @@ void PrintRec(std::ostream& out, const TBaseRec& rec) {
 
 namespace {
 
-// Why the store did not open the table, as the system tells it: the store
-// only says that no file goes by the name, or that it did not open.
 std::string OpenFailure(const std::string& path, std::uint8_t status) {
     if (status == store::stNoFileName) return "не задано имя файла";
     if (status == store::stAlreadyOpen) return "таблица уже открыта";
-    platform::File probe;
-    if (const int code = probe.Open(path); code != 0) return platform::IoError::Reason(code);
-    probe.Close();
-    return "заголовок файла не похож на таблицу из пяти полей";
+    return WhyNotOpened(path, "заголовок файла не похож на таблицу из пяти полей");
 }
 
 }  // namespace
+
+// The store only says that no file goes by the name, or that it did not
+// open: the system tells why, as it opens the file for reading and writing.
+std::string WhyNotOpened(const std::string& path, const std::string& otherwise) {
+    platform::File probe;
+    if (const int code = probe.Open(path); code != 0) return platform::IoError::Reason(code);
+    probe.Close();
+    return otherwise;
+}
 
 OpenTable::OpenTable(const std::string& path) {
     base_.SetFileName(path);

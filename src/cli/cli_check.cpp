@@ -99,7 +99,8 @@ std::filesystem::path PathOf(const std::string& utf8) {
 void Check(const std::string& path, store::TTableCheck& check) {
     switch (store::CheckTable(path, check)) {
         case store::TCheckStatus::Done: return;
-        case store::TCheckStatus::NoSuchFile: throw OpenError("файла \"" + path + "\" нет");
+        case store::TCheckStatus::NoSuchFile:
+            throw OpenError("файл \"" + path + "\" не открыт: " + WhyNotOpened(path, "файла с таким именем нет"));
         case store::TCheckStatus::CannotRead: throw OpenError("файл \"" + path + "\" не читается");
         case store::TCheckStatus::NotATable:
             throw OpenError("файл \"" + path + "\" короче заголовка таблицы с пятью полями (192 байта)");

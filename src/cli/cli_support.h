@@ -48,6 +48,11 @@ void AppendFromStore(std::string& out, std::string_view dos);
 // the value cannot go into the store. Nothing is appended then.
 bool AppendValueToStore(std::string& out, std::string_view utf8, char32_t* bad);
 
+// Why the file at path does not open for reading and writing, in plain
+// words ("имя файла длиннее, чем позволяет система (ENAMETOOLONG)"), or
+// `otherwise` when it does.
+std::string WhyNotOpened(const std::string& path, const std::string& otherwise);
+
 // A record number; a number outside 32 bits is a record outside the table.
 std::int32_t ParseRecNo(const std::string& text, const std::string& table);
 

@@ -210,6 +210,7 @@ TEST_F(CliTest, ValuesTheTableCannotHoldAreRefusedNamingFieldCharacterAndCode) {
 TEST_F(CliTest, ANameOverTheSystemsLimitIsToldSo) {
     const std::string tooLong = dir_.File(std::string(300, 'a') + ".dbf");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"info", tooLong},
+                                                 std::vector<std::string>{"check", tooLong},
                                                  std::vector<std::string>{"import", path_, tooLong}}) {
         const auto r = RunCli(args);
         EXPECT_EQ(r.status, 3);
