@@ -219,6 +219,19 @@ std::string Outcome(bool restored, const std::string& table) {
     return "таблицу не удалось вернуть к прежнему виду: проверьте её (abonix-cli check \"" + table + "\")";
 }
 
+// One pass over the rows: each is checked and, while every row so far is
+// good and the count has room, added to the run (none for a dry run).
+std::int64_t PassOverRows(TextReader& reader, RowChecker& checker, TBase::AppendRun* run, std::int64_t room) {
+    TBaseRec rec;
+    TextRow row;
+    std::int64_t rows = 0;
+    for (bool first = true; reader.Next(row); first = false) {
+        if ((first && IsHeader(row)) || !checker.Check(row, rec)) continue;
+        if (++rows <= room && run && checker.faults.Count() == 0) run->Add(rec);
+    }
+    return rows;
+}
+
 }  // namespace
 
 int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
@@ -241,14 +254,9 @@ int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
 
     TextReader reader(input.Stream(), o.format, kColumnsKept);
     RowChecker checker(table->FieldLayout(), o.truncate);
-    TBaseRec rec;
-    TextRow row;
     std::int64_t rows = 0;
     try {
-        for (bool first = true; reader.Next(row); first = false) {
-            if ((first && IsHeader(row)) || !checker.Check(row, rec)) continue;
-            if (++rows <= room && run && checker.faults.Count() == 0) run->Add(rec);
-        }
+        rows = PassOverRows(reader, checker, run ? &*run : nullptr, room);
         if (reader.Failed()) throw std::runtime_error(input.Shown() + " не дочитан: ошибка чтения");
     } catch (const std::exception& e) {
         err << prefix << e.what() << "; " << Outcome(Abandon(run), o.table) << "\n";

@@ -275,7 +275,6 @@ public:
     std::int32_t HeaderCount() const { return headerCount_; }
     std::int32_t WholeRecords() const { return wholeRecords_; }
     std::int32_t Room() const { return room_; }  // how many records the count allows to add
-    std::int64_t Added() const { return added_; }
 
     void Add(const TBaseRec& rec);  // ERecordRange once Room is used up
     void Commit();                  // the records become the table's; the lock goes
