@@ -9,10 +9,11 @@ append of one record to the same table starts shortly after it: the append
 waits for the import's change lock, and its time is how long a writer waits.
 
   bench/import_export.py --cli build/src/cli/abonix-cli --table /tmp/pb1m.dbf
-  bench/import_export.py --cli build/src/cli/abonix-cli --records 10000000 --runs 3 --generator GEN
+  bench/import_export.py --cli build/src/cli/abonix-cli --records 10000000 --runs 3   # generates the table if missing
   bench/import_export.py --cli build/src/cli/abonix-cli --table /tmp/pb1m.dbf --format tsv --lock-wait
 
-GEN is a program that writes a table of N records: GEN OUT --records N.
+--generator names another program that writes a table of N records (GEN OUT --records N) than the
+project's own data/make_phonebook.py.
 """
 import argparse
 import os
@@ -23,6 +24,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+# The project's own generator of phone books: GEN OUT --records N.
+GENERATOR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", "make_phonebook.py")
 
 
 def empty_copy(table, path):
@@ -76,7 +80,8 @@ def main():
     p.add_argument("--cli", required=True)
     p.add_argument("--table", help="an existing table (otherwise one is generated in /tmp)")
     p.add_argument("--records", type=int, default=1_000_000)
-    p.add_argument("--generator", help="the program that writes a table when it is missing: GEN OUT --records N")
+    p.add_argument("--generator", default=GENERATOR,
+                   help="the program that writes a table when it is missing: GEN OUT --records N")
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--format", choices=["csv", "tsv"], default="csv")
     p.add_argument("--lock-wait", action="store_true", help="time an append that waits for an import")
@@ -84,8 +89,6 @@ def main():
 
     table = o.table or "/tmp/abonix-import-export-%d.dbf" % o.records
     if not os.path.exists(table):
-        if not o.generator:
-            sys.exit("%s is missing: give --table, or --generator to write it" % table)
         print("generating %s" % table, file=sys.stderr)
         command = [o.generator] if os.access(o.generator, os.X_OK) else [sys.executable, o.generator]
         subprocess.run(command + [table, "--records", str(o.records)], check=True)

@@ -1,8 +1,12 @@
 // The commands of abonix-cli, each on the store's own operations.
 #include "cli/cli_search.h"
 #include "cli/cli_support.h"
+#include "cli/found_rows.h"
 
 namespace cli {
+
+using store::TBase;
+using store::TBaseRec;
 
 namespace {
 
@@ -132,11 +136,7 @@ int CmdFind(const Args& args, std::ostream& out) {
         out << found << "\n";
         return kDone;
     }
-    TBaseRec rec;
-    for (std::int32_t i = 1; i <= found; ++i) {
-        table->GetFound(i, rec);
-        PrintRec(out, rec);
-    }
+    WriteFoundRows(*table, found, out, AppendRecLine);
     return kDone;
 }
 

@@ -21,10 +21,13 @@
 #include "cli/cli_support.h"
 #include "cli/plural.h"
 #include "cli/text_read.h"
-#include "platform/io_error.h"
+#include "file/io_error.h"
 #include "text/cp1251.h"
 
 namespace cli {
+
+using store::TBase;
+using store::TBaseRec;
 
 namespace {
 

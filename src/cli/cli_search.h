@@ -14,7 +14,7 @@ namespace cli {
 struct Args;
 
 struct SearchOptions {
-    TBaseRec criteria;  // code page 866
+    store::TBaseRec criteria;  // code page 866
     bool ext = false;
     std::optional<std::uint8_t> sort;
     bool desc = false;
@@ -26,6 +26,6 @@ struct SearchOptions {
 bool TakeSearchOption(const Args& args, std::size_t& i, SearchOptions& search);
 
 // Runs the search on the open table and orders what it found.
-std::int32_t RunSearch(TBase& table, const SearchOptions& search);
+std::int32_t RunSearch(store::TBase& table, const SearchOptions& search);
 
 }  // namespace cli
