@@ -298,6 +298,7 @@ private:
     std::string block_;
     std::int64_t sizeBefore_ = 0;
     std::string markBefore_;  // the byte where the first new record's flag goes, if the file has it
+    bool markPut_ = false;    // the end mark stands there
 };
 
 // The program's one store.

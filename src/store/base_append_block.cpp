@@ -64,8 +64,14 @@ void TBase::AppendRun::Add(const TBaseRec& rec) {
     if (block_.size() >= kAppendBlock) Flush();
 }
 
+// Until Commit the end mark stands where the first new record's flag goes,
+// so that a reader that takes the end mark for the end of the table (as
+// past the counted records every reader should) never meets the new
+// records; a table that lacked it gets it first.
 void TBase::AppendRun::Flush() {
     if (block_.empty()) return;
+    if (!markPut_ && markBefore_ != std::string(1, kEndMark)) change_->Write(base_.RecordOffset(first_), &kEndMark, 1);
+    markPut_ = true;
     change_->Write(writeAt_, block_.data(), block_.size());
     writeAt_ += static_cast<std::int64_t>(block_.size());
     block_.clear();
