@@ -8,9 +8,12 @@
 
 #include "cli/cli_help.h"
 #include "cli/cli_support.h"
+#include "file/file.h"
 #include "file/io_error.h"
 #include "text/cp1251.h"
+#include "text/cp866_text.h"
 #include "text/tel_var.h"
+#include "text/utf8.h"
 
 namespace cli {
 
@@ -20,10 +23,10 @@ namespace {
 
 struct Command {
     const char* name;
-    int (*run)(const std::vector<std::string>&, std::ostream&);
+    int (*run)(const Args&, std::ostream&);
     const char* usage;
     const char* help;
-    int (*runWithMessages)(const std::vector<std::string>&, std::ostream&, std::ostream&) = nullptr;
+    int (*runWithMessages)(const Args&, std::ostream&, std::ostream&) = nullptr;
 };
 
 const Command kCommands[] = {
@@ -33,15 +36,18 @@ const Command kCommands[] = {
      "Выводит номер записи, телефон, ФИО, улицу, дом и квартиру через табуляцию;\n"
      "--sort упорядочивает найденное (--desc - по убыванию), --count выводит только число найденных."},
     {"get", CmdGet, "get ТАБЛИЦА N", "Выводит запись номер N."},
-    {"append", CmdAppend, "append ТАБЛИЦА ТЕЛ ФИО УЛИЦА ДОМ КВ", "Добавляет запись в конец таблицы и выводит её номер."},
+    {"append", CmdAppend, "append ТАБЛИЦА ТЕЛ ФИО УЛИЦА ДОМ КВ",
+     "Добавляет запись в конец таблицы и выводит её номер. Значения - из знаков ASCII и русских букв\n"
+     "(другие знаки таблица хранила бы как иные буквы), без управляющих знаков; иначе ничего не записывается, код 2."},
     {"update", CmdUpdate, "update ТАБЛИЦА N ТЕЛ ФИО УЛИЦА ДОМ КВ [--expect ТЕЛ ФИО УЛИЦА ДОМ КВ]",
      "Записывает новые значения в запись номер N.\n"
      "С --expect - только если запись N всё ещё хранит эти пять значений (как их вывели find или get;\n"
-     "пробелы в конце не важны); иначе ничего не записывает и выходит с кодом 5."},
+     "пробелы в конце не важны); иначе ничего не записывает, называет несовпавшие поля с тем, что в них,\n"
+     "и выходит с кодом 5. Новые значения - как у append."},
     {"delete", CmdDelete, "delete ТАБЛИЦА N [--expect ТЕЛ ФИО УЛИЦА ДОМ КВ]",
      "Удаляет запись номер N (на её место встаёт последняя запись) и выводит новое число записей.\n"
-     "С --expect - только если запись N всё ещё хранит эти пять значений; иначе ничего не удаляет\n"
-     "и выходит с кодом 5."},
+     "С --expect - только если запись N всё ещё хранит эти пять значений; иначе ничего не удаляет,\n"
+     "называет несовпавшие поля с тем, что в них, и выходит с кодом 5."},
     {"export", nullptr, kExportUsage, kExportHelp, CmdExport},
     {"import", nullptr, kImportUsage, kImportHelp, CmdImport},
     {"check", nullptr, kCheckUsage, kCheckHelp, CmdCheck},
@@ -51,18 +57,36 @@ void PrintUsage(std::ostream& out) {
     out << "Использование: abonix-cli КОМАНДА ...\n\nКоманды:\n";
     for (const Command& c : kCommands) out << "  abonix-cli " << c.usage << "\n";
     out << "\nabonix-cli КОМАНДА --help - подробнее о команде.\n"
-           "abonix-cli --version - версия программы.\n"
+           "abonix-cli --version (-V) - версия программы.\n"
+           "-- кончает ключи: всё после него - аргументы, даже если начинается с - (check -- -file.dbf).\n"
            "Коды выхода: 0 - сделано, 1 - check нашла замечания, import или export отказали из-за строк\n"
-           "(ничего не записано), 2 - неверный вызов или текст вне кодовой страницы 1251,\n"
+           "(ничего не записано), 2 - неверный вызов или текст, которого таблица не хранит,\n"
            "3 - таблица или файл не открываются, 4 - ошибка ввода-вывода, нет записи с таким номером или\n"
            "файл таблицы заменён, 5 - запись уже не хранит значений, данных с --expect,\n"
            "141 - вывод шёл в канал, который закрыли (abonix-cli find ... | head): программа молча завершилась.\n";
 }
 
-bool WantsHelp(const std::vector<std::string>& args) {
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") return true;
+bool WantsHelp(const Args& args) {
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args.IsOption(i) && (args[i] == "--help" || args[i] == "-h")) return true;
     return false;
+}
+
+Args CommandArgs(const std::vector<std::string>& args) {
+    Args rest;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--" && rest.operandsFrom == static_cast<std::size_t>(-1))
+            rest.operandsFrom = rest.size();
+        else
+            rest.push_back(args[i]);
+    }
+    return rest;
+}
+
+std::string CodeText(char32_t cp) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    return code;
 }
 
 }  // namespace
@@ -71,12 +95,39 @@ std::string ToStore(const std::string& utf8, const std::string& what) {
     char32_t bad = 0;
     const auto win = text::Utf8ToCp1251(utf8, &bad);
     if (!win) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
         throw UsageError(what + ": знак " + (bad == 0xFFFD ? std::string() : "\"" + text::CodePointToUtf8(bad) + "\" ") +
-                         "(" + code + ") не входит в кодовую страницу 1251; ничего не записано");
+                         "(" + CodeText(bad) + ") не входит в кодовую страницу 1251; ничего не записано");
     }
     return WinToDos(*win);
+}
+
+std::string ValueToStore(const std::string& utf8, const std::string& what) {
+    std::string dos;
+    char32_t bad = 0;
+    if (!AppendValueToStore(dos, utf8, &bad)) throw UsageError(what + ": " + RefusedCharText(bad) + "; ничего не записано");
+    return dos;
+}
+
+std::string RefusedCharText(char32_t bad) {
+    if (bad == text::kBadUtf8) return "текст не в UTF-8";
+    if (text::IsControl(bad)) {
+        const char* name = text::ControlName(bad);
+        return "управляющий знак " + CodeText(bad) + (name ? std::string(" (") + name + ")" : std::string()) +
+               " в таблицу не записывается";
+    }
+    const bool printable = !(bad >= 0x80 && bad < 0xA0);
+    // Built by appending: GCC 12 warns (-Wrestrict) about inserting into a temporary.
+    std::string out = "знак ";
+    if (printable) {
+        out += '"';
+        out += text::CodePointToUtf8(bad);
+        out += "\" ";
+    }
+    out += '(';
+    out += CodeText(bad);
+    out += text::Cp1251CanHold(bad) ? ") таблица не хранит: в её кодовой странице 866 только знаки ASCII и русские буквы"
+                                    : ") не входит в кодовую страницу 1251";
+    return out;
 }
 
 namespace {
@@ -154,25 +205,28 @@ void PrintRec(std::ostream& out, const TBaseRec& rec) {
 
 namespace {
 
-const char* OpenStatusText(std::uint8_t status) {
-    switch (status) {
-        case store::stNoFileName: return "не задано имя файла";
-        case store::stNoSuchFile: return "файла с таким именем нет";
-        case store::stCannotOpen:
-            return "файл не открывается для чтения и записи или его заголовок не похож на таблицу из пяти полей";
-        case store::stAlreadyOpen: return "таблица уже открыта";
-        default: return "неизвестная ошибка";
-    }
+std::string OpenFailure(const std::string& path, std::uint8_t status) {
+    if (status == store::stNoFileName) return "не задано имя файла";
+    if (status == store::stAlreadyOpen) return "таблица уже открыта";
+    return WhyNotOpened(path, "заголовок файла не похож на таблицу из пяти полей");
 }
 
 }  // namespace
+
+// The store only says that no file goes by the name, or that it did not
+// open: the system tells why, as it opens the file for reading and writing.
+std::string WhyNotOpened(const std::string& path, const std::string& otherwise) {
+    platform::File probe;
+    if (const int code = probe.Open(path); code != 0) return platform::IoError::Reason(code);
+    probe.Close();
+    return otherwise;
+}
 
 OpenTable::OpenTable(const std::string& path) {
     base_.SetFileName(path);
     const std::uint8_t status = base_.Open();
     if (status != store::stDone)
-        throw OpenError("таблица \"" + path + "\" не открыта (Open: " + std::to_string(status) + ", " +
-                        OpenStatusText(status) + ")");
+        throw OpenError("таблица \"" + path + "\" не открыта: " + OpenFailure(path, status));
 }
 
 OpenTable::~OpenTable() { base_.Close(); }
@@ -186,13 +240,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         PrintUsage(out);
         return kDone;
     }
-    if (args[0] == "--version") {
+    if (args[0] == "--version" || args[0] == "-V") {
         out << "abonix-cli " << kVersion << "\n";
         return kDone;
     }
     for (const Command& c : kCommands) {
         if (args[0] != c.name) continue;
-        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        const Args rest = CommandArgs(args);
         if (WantsHelp(rest)) {
             out << "Использование: abonix-cli " << c.usage << "\n" << c.help << "\n";
             return kDone;

@@ -99,7 +99,8 @@ std::filesystem::path PathOf(const std::string& utf8) {
 void Check(const std::string& path, store::TTableCheck& check) {
     switch (store::CheckTable(path, check)) {
         case store::TCheckStatus::Done: return;
-        case store::TCheckStatus::NoSuchFile: throw OpenError("файла \"" + path + "\" нет");
+        case store::TCheckStatus::NoSuchFile:
+            throw OpenError("файл \"" + path + "\" не открыт: " + WhyNotOpened(path, "файла с таким именем нет"));
         case store::TCheckStatus::CannotRead: throw OpenError("файл \"" + path + "\" не читается");
         case store::TCheckStatus::NotATable:
             throw OpenError("файл \"" + path + "\" короче заголовка таблицы с пятью полями (192 байта)");
@@ -129,16 +130,17 @@ bool Backup(const std::string& path, const std::string& backup, std::ostream& er
 
 }  // namespace
 
-int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> names;
     bool repair = false;
-    for (const std::string& a : args) {
-        if (a == "--repair")
-            repair = true;
-        else if (a.size() > 1 && a[0] == '-')
-            throw UsageError("неизвестный ключ \"" + a + "\"");
-        else
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!args.IsOption(i))
             names.push_back(a);
+        else if (a == "--repair")
+            repair = true;
+        else
+            throw UsageError("неизвестный ключ \"" + a + "\"");
     }
     if (names.empty()) throw UsageError("не указана таблица");
     if (names.size() > 1) throw UsageError("лишний аргумент \"" + names[1] + "\"");

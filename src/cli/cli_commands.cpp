@@ -5,36 +5,45 @@
 
 namespace cli {
 
+using store::TBase;
 using store::TBaseRec;
 
 namespace {
 
-void RequireArgs(const std::vector<std::string>& args, std::size_t count) {
+void RequireArgs(const Args& args, std::size_t count) {
     if (args.size() < count) throw UsageError("не хватает аргументов");
     if (args.size() > count) throw UsageError("лишний аргумент \"" + args[count] + "\"");
 }
 
+// The five values in the order of the arguments, with the names a message gives them.
+struct ValueArg {
+    std::string TBaseRec::*field;
+    const char* name;
+};
+constexpr ValueArg kValueArgs[5] = {{&TBaseRec::Tel, "телефон"}, {&TBaseRec::FIO, "ФИО"}, {&TBaseRec::Ul, "улица"},
+                                    {&TBaseRec::Dom, "дом"},     {&TBaseRec::Kv, "квартира"}};
+
 // The five values TEL FIO UL DOM KV starting at args[first], checked before
-// the table is opened, so that a refusal writes nothing.
-TBaseRec RecFromArgs(const std::vector<std::string>& args, std::size_t first) {
+// the table is opened, so that a refusal writes nothing. Values to be
+// written take only what the table holds as itself; values a record is
+// expected to hold, whatever it may hold.
+TBaseRec RecFromArgs(const Args& args, std::size_t first, bool written) {
     TBaseRec rec;
-    rec.Tel = ToStore(args[first], "телефон");
-    rec.FIO = ToStore(args[first + 1], "ФИО");
-    rec.Ul = ToStore(args[first + 2], "улица");
-    rec.Dom = ToStore(args[first + 3], "дом");
-    rec.Kv = ToStore(args[first + 4], "квартира");
+    for (std::size_t c = 0; c < 5; ++c) {
+        const std::string& value = args[first + c];
+        rec.*kValueArgs[c].field = written ? ValueToStore(value, kValueArgs[c].name) : ToStore(value, kValueArgs[c].name);
+    }
     return rec;
 }
 
 // The values after --expect, if the command has them at args[first]: the
 // record as find or get printed it, filling blanks or not.
-std::optional<TBaseRec> ExpectedFromArgs(const std::vector<std::string>& args, std::size_t first, std::int32_t n) {
+std::optional<TBaseRec> ExpectedFromArgs(const Args& args, std::size_t first, std::int32_t n) {
     if (args.size() <= first) return std::nullopt;
-    if (args[first] != "--expect")
-        throw UsageError((args[first].rfind("--", 0) == 0 ? "неизвестный ключ \"" : "лишний аргумент \"") + args[first] +
-                         "\"");
+    if (!args.IsOption(first) || args[first] != "--expect")
+        throw UsageError((args.IsOption(first) ? "неизвестный ключ \"" : "лишний аргумент \"") + args[first] + "\"");
     if (args.size() != first + 6) throw UsageError("после --expect нужны пять значений: ТЕЛ ФИО УЛИЦА ДОМ КВ");
-    TBaseRec found = RecFromArgs(args, first + 1);
+    TBaseRec found = RecFromArgs(args, first + 1, false);
     for (std::string* value : {&found.Tel, &found.FIO, &found.Ul, &found.Dom, &found.Kv})
         value->erase(value->find_last_not_of(' ') + 1);
     found.RecNo = n;
@@ -52,9 +61,45 @@ std::string ShowName(const std::string& name) {
     return shown;
 }
 
+std::string Shown(const std::string& dos) { return "\"" + FromStore(dos) + "\""; }
+
+// What record n holds where it differs from the values expected of it (given
+// trimmed), for the message of a change refused by them.
+std::string Difference(TBase& table, std::int32_t n, const TBaseRec& expected) {
+    if (n > table.FRecCount())
+        return "записи номер " + std::to_string(n) + " больше нет (записей: " + std::to_string(table.FRecCount()) + ")";
+    TBaseRec now;
+    table.ReadRec(n, now);
+    std::string told;
+    for (const ValueArg& v : kValueArgs) {
+        std::string held = now.*v.field;
+        held.erase(held.find_last_not_of(' ') + 1);
+        if (held == expected.*v.field) continue;
+        told += (told.empty() ? "" : "; ") + std::string(v.name) + ": в записи " + Shown(held) + ", а не " +
+                Shown(expected.*v.field);
+    }
+    return told.empty() ? "Сейчас запись снова хранит эти значения" : "Отличается " + told;
+}
+
+// A change refused by --expect says what the record holds instead.
+template <class Change>
+auto RefusedUnlessExpected(TBase& table, std::int32_t n, const TBaseRec& expected, Change change) {
+    try {
+        return change();
+    } catch (const store::EStaleRecord& e) {
+        std::string detail;
+        try {
+            detail = Difference(table, n, expected);
+        } catch (const std::exception&) {
+            throw e;  // the refusal stands as it is
+        }
+        throw store::EStaleRecord(std::string(e.what()) + ". " + detail);
+    }
+}
+
 }  // namespace
 
-int CmdInfo(const std::vector<std::string>& args, std::ostream& out) {
+int CmdInfo(const Args& args, std::ostream& out) {
     RequireArgs(args, 1);
     OpenTable table(args[0]);
     static const std::pair<store::TFieldIndex, const char*> kFields[] = {
@@ -75,12 +120,13 @@ int CmdInfo(const std::vector<std::string>& args, std::ostream& out) {
     return kDone;
 }
 
-int CmdFind(const std::vector<std::string>& args, std::ostream& out) {
+int CmdFind(const Args& args, std::ostream& out) {
     if (args.empty()) throw UsageError("не указана таблица");
     SearchOptions search;
     bool countOnly = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (TakeSearchOption(args, i, search)) continue;
+        if (!args.IsOption(i)) throw UsageError("лишний аргумент \"" + args[i] + "\"");
         if (args[i] != "--count") throw UsageError("неизвестный ключ \"" + args[i] + "\"");
         countOnly = true;
     }
@@ -94,7 +140,7 @@ int CmdFind(const std::vector<std::string>& args, std::ostream& out) {
     return kDone;
 }
 
-int CmdGet(const std::vector<std::string>& args, std::ostream& out) {
+int CmdGet(const Args& args, std::ostream& out) {
     RequireArgs(args, 2);
     const std::int32_t n = ParseRecNo(args[1], args[0]);
     OpenTable table(args[0]);
@@ -107,34 +153,37 @@ int CmdGet(const std::vector<std::string>& args, std::ostream& out) {
     return kDone;
 }
 
-int CmdAppend(const std::vector<std::string>& args, std::ostream& out) {
+int CmdAppend(const Args& args, std::ostream& out) {
     RequireArgs(args, 6);
-    const TBaseRec rec = RecFromArgs(args, 1);
+    const TBaseRec rec = RecFromArgs(args, 1, true);
     OpenTable table(args[0]);
     table->AppendRec(rec);
     out << table->FRecCount() << "\n";
     return kDone;
 }
 
-int CmdUpdate(const std::vector<std::string>& args, std::ostream& /*out: prints nothing*/) {
+int CmdUpdate(const Args& args, std::ostream& /*out: prints nothing*/) {
     if (args.size() < 7) RequireArgs(args, 7);
-    TBaseRec rec = RecFromArgs(args, 2);
+    TBaseRec rec = RecFromArgs(args, 2, true);
     rec.RecNo = ParseRecNo(args[1], args[0]);
     const std::optional<TBaseRec> found = ExpectedFromArgs(args, 7, rec.RecNo);
     OpenTable table(args[0]);
     if (found)
-        table->UpdateRec(rec, *found);
+        RefusedUnlessExpected(*table, rec.RecNo, *found, [&] { table->UpdateRec(rec, *found); });
     else
         table->UpdateRec(rec);
     return kDone;
 }
 
-int CmdDelete(const std::vector<std::string>& args, std::ostream& out) {
+int CmdDelete(const Args& args, std::ostream& out) {
     if (args.size() < 2) RequireArgs(args, 2);
     const std::int32_t n = ParseRecNo(args[1], args[0]);
     const std::optional<TBaseRec> found = ExpectedFromArgs(args, 2, n);
     OpenTable table(args[0]);
-    out << (found ? table->DeleteRec(*found) : table->DeleteRec(n)) << "\n";
+    if (found)
+        out << RefusedUnlessExpected(*table, n, *found, [&] { return table->DeleteRec(*found); }) << "\n";
+    else
+        out << table->DeleteRec(n) << "\n";
     return kDone;
 }
 

@@ -23,12 +23,14 @@ struct ExportOptions {
     bool trim = false;
 };
 
-ExportOptions ParseExportOptions(const std::vector<std::string>& args) {
+ExportOptions ParseExportOptions(const Args& args) {
     if (args.empty()) throw UsageError("не указана таблица");
     ExportOptions o;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (TakeSearchOption(args, i, o.search)) continue;
-        if (args[i] == "--trim") {
+        if (!args.IsOption(i)) {
+            throw UsageError("лишний аргумент \"" + args[i] + "\"");
+        } else if (args[i] == "--trim") {
             o.trim = true;
         } else if (args[i] == "--format") {
             if (++i == args.size()) throw UsageError("после --format нужен формат: csv или tsv");
@@ -85,7 +87,7 @@ void AppendRow(const ExportOptions& o, const std::array<std::string_view, 5>& fi
 
 }  // namespace
 
-int CmdExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     const ExportOptions o = ParseExportOptions(args);
     OpenTable table(args[0]);
     const std::int32_t found = RunSearch(*table, o.search);

@@ -1,14 +1,27 @@
 // abonix-cli import: the rows of a CSV or TSV text table appended to a
-// table. Every row is checked before anything is written, so a file with a
-// refused row changes nothing.
+// table, all of them or none. One pass reads, checks and writes: the rows go
+// past the table's end under the change lock, which the import holds to its
+// end, and only when every row is good does the table take them in. A
+// refused row, a failed write or a failed read cuts the table back to what
+// it was. Nothing of the file is kept but the row at hand, so an import
+// takes the same memory for any size of file.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <string_view>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "cli/cli_support.h"
 #include "cli/plural.h"
 #include "cli/text_read.h"
+#include "file/io_error.h"
 #include "text/cp1251.h"
 
 namespace cli {
@@ -19,7 +32,7 @@ using store::TBaseRec;
 namespace {
 
 constexpr std::size_t kListedAtMost = 20;
-constexpr std::size_t kBatch = 1 << 14;  // records handed to the store at once
+constexpr std::size_t kColumnsKept = 6;  // the five values and the record number, which is not read
 // The columns in the export's order and the fields they go to.
 const store::TFieldIndex kColumnField[5] = {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv};
 std::string TBaseRec::*const kRecField[5] = {&TBaseRec::Tel, &TBaseRec::FIO, &TBaseRec::Ul, &TBaseRec::Dom,
@@ -27,18 +40,20 @@ std::string TBaseRec::*const kRecField[5] = {&TBaseRec::Tel, &TBaseRec::FIO, &TB
 
 struct ImportOptions {
     std::string table;
-    std::string file;
+    std::string file;  // "-": standard input
     TextFormat format = TextFormat::Csv;
     bool truncate = false;
     bool dryRun = false;
 };
 
-ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
+ImportOptions ParseImportOptions(const Args& args) {
     ImportOptions o;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--truncate") {
+        if (!args.IsOption(i)) {
+            names.push_back(a);
+        } else if (a == "--truncate") {
             o.truncate = true;
         } else if (a == "--dry-run") {
             o.dryRun = true;
@@ -47,10 +62,8 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
             const auto format = TextFormatNamed(args[i]);
             if (!format) throw UsageError("неизвестный формат \"" + args[i] + "\": нужен csv или tsv");
             o.format = *format;
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw UsageError("неизвестный ключ \"" + a + "\"");
         } else {
-            names.push_back(a);
+            throw UsageError("неизвестный ключ \"" + a + "\"");
         }
     }
     if (names.size() < 2) throw UsageError(names.empty() ? "не указаны таблица и файл" : "не указан файл");
@@ -59,6 +72,45 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
     o.file = names[1];
     return o;
 }
+
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The cause of a failed open of the C library, in words.
+std::string OpenReason(int code) {
+    if (code == 0) return "файл не читается";
+#ifdef _WIN32
+    return std::generic_category().message(code);
+#else
+    return platform::IoError::Reason(code);
+#endif
+}
+
+// The file to import, or standard input for "-" as other tools read it.
+class Input {
+public:
+    explicit Input(const std::string& name) : name_(name) {
+        if (name == "-") {
+#ifdef _WIN32
+            _setmode(_fileno(stdin), _O_BINARY);  // CR LF as the file has it
+#endif
+            return;
+        }
+        std::error_code error;
+        if (std::filesystem::is_directory(PathOf(name), error))
+            throw OpenError("файл \"" + name + "\" не открыт: это папка, а не файл");
+        errno = 0;
+        file_.open(PathOf(name), std::ios::binary);
+        if (!file_) throw OpenError("файл \"" + name + "\" не открыт: " + OpenReason(errno));
+    }
+    std::istream& Stream() { return name_ == "-" ? std::cin : file_; }
+    std::string Shown() const { return name_ == "-" ? "стандартный ввод" : "файл \"" + name_ + "\""; }
+
+private:
+    std::string name_;
+    std::ifstream file_;
+};
 
 // What is wrong with the rows, at most kListedAtMost of it told.
 class Faults {
@@ -91,69 +143,47 @@ std::string FaultText(RowFault fault) {
         case RowFault::TextAfterQuote: return "после закрывающей кавычки текст до запятой";
         case RowFault::LineBreakInValue: return "перевод строки внутри значения: поле таблицы его не вмещает";
         case RowFault::NoClosingQuote: return "файл кончается внутри значения в кавычках";
+        case RowFault::ValueTooLong:
+            return "значение длиннее " + std::to_string(kLongestValue) + " байт: поле таблицы его не вмещает";
         case RowFault::None: break;
     }
     return {};
 }
 
-std::string CharText(char32_t bad) {
-    if (bad == 0xFFFD) return "текст не в UTF-8";
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
-    const bool printable = bad >= 0x20 && bad != 0x7F && !(bad >= 0x80 && bad < 0xA0);
-    // Built by appending: GCC 12 warns (-Wrestrict) about inserting into a temporary.
-    std::string out = "знак ";
-    if (printable) {
-        out += '"';
-        out += text::CodePointToUtf8(bad);
-        out += "\" ";
-    }
-    out += '(';
-    out += code;
-    out += ") не входит в кодовую страницу 1251";
-    return out;
-}
-
 bool IsHeader(const TextRow& row) {
-    if (row.cells.size() != 5 && row.cells.size() != 6) return false;
-    for (std::size_t c = 0; c < row.cells.size(); ++c)
+    if (row.columns != 5 && row.columns != 6) return false;
+    for (std::size_t c = 0; c < row.columns; ++c)
         if (row.cells[c] != kColumnNames[c]) return false;
     return true;
 }
-
-// The rows' five values in code page 866, one after the other, each cut to
-// its field; a row's values end at ends[5 * row + column].
-struct Values {
-    std::string bytes;
-    std::vector<std::size_t> ends;
-    std::size_t Rows() const { return ends.size() / 5; }
-};
 
 class RowChecker {
 public:
     RowChecker(const store::TFieldLayout& layout, bool truncate) : layout_(layout), truncate_(truncate) {}
 
-    void Check(const TextRow& row, Values& values) {
+    // The row's five values in code page 866 into rec, each cut to its
+    // field; false, with the faults told, when the row cannot go in.
+    bool Check(const TextRow& row, TBaseRec& rec) {
         if (row.fault != RowFault::None) {  // where the row's cells end is not sure then
             faults.Add(row, row.faultCell, FaultText(row.fault));
-            return;
+            return false;
         }
-        const std::size_t columns = row.cells.size();
-        if (columns != 5 && columns != 6) {
-            faults.Add(row, 6, Counted(static_cast<std::int64_t>(columns), "столбец", "столбца", "столбцов") +
+        if (row.columns != 5 && row.columns != 6) {
+            faults.Add(row, 6, Counted(static_cast<std::int64_t>(row.columns), "столбец", "столбца", "столбцов") +
                                    ", нужно 5 (или 6 с номером записи, который не читается)");
-            return;
+            return false;
         }
-        // After a refusal the values are not used: nothing is written.
+        const std::size_t before = faults.Count();
         for (std::size_t c = 0; c < 5; ++c) {
+            std::string& value = rec.*kRecField[c];
+            value.clear();
             char32_t bad = 0;
-            const std::size_t from = values.bytes.size();
-            if (AppendToStore(values.bytes, row.cells[c], &bad))
-                FitField(row, c, values.bytes, from);
+            if (AppendValueToStore(value, row.cells[c], &bad))
+                FitField(row, c, value);
             else
-                faults.Add(row, c, CharText(bad));
-            values.ends.push_back(values.bytes.size());
+                faults.Add(row, c, RefusedCharText(bad));
         }
+        return faults.Count() == before;
     }
 
     Faults faults;
@@ -163,11 +193,11 @@ private:
     // A value longer than its field is refused, or cut with --truncate;
     // blanks at its end that the field has no room for go silently, as the
     // field is filled with blanks anyway.
-    void FitField(const TextRow& row, std::size_t c, std::string& bytes, std::size_t from) {
+    void FitField(const TextRow& row, std::size_t c, std::string& value) {
         const std::size_t len = layout_[kColumnField[c]].Len;
-        if (bytes.size() - from <= len) return;
-        const std::size_t textEnd = bytes.find_last_not_of(' ');
-        const std::size_t textLen = textEnd == std::string::npos || textEnd < from ? 0 : textEnd + 1 - from;
+        if (value.size() <= len) return;
+        const std::size_t textEnd = value.find_last_not_of(' ');
+        const std::size_t textLen = textEnd == std::string::npos ? 0 : textEnd + 1;
         if (textLen > len) {
             const std::string what = Counted(static_cast<std::int64_t>(textLen), "знак", "знака", "знаков") +
                                      ", а поле вмещает " + std::to_string(len);
@@ -177,85 +207,90 @@ private:
             }
             cut.Add(row, c, what + ": обрезано");
         }
-        bytes.resize(from + len);
+        value.resize(len);
     }
 
     const store::TFieldLayout& layout_;
     bool truncate_;
 };
 
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+// Gives up what the run wrote and says whether the table is as it was.
+bool Abandon(std::optional<TBase::AppendRun>& run) { return !run || run->Abandon(); }
+
+std::string Outcome(bool restored, const std::string& table) {
+    if (restored) return "ничего не добавлено, таблица осталась как была";
+    return "таблицу не удалось вернуть к прежнему виду: проверьте её (abonix-cli check \"" + table + "\")";
 }
 
-void AppendAll(TBase& table, const Values& values) {
-    std::vector<TBaseRec> batch;
-    std::size_t begin = 0;
-    for (std::size_t first = 0; first < values.Rows(); first += kBatch) {
-        const std::size_t count = std::min(kBatch, values.Rows() - first);
-        batch.resize(count);
-        for (std::size_t r = 0; r < count; ++r) {
-            for (std::size_t c = 0; c < 5; ++c) {
-                const std::size_t end = values.ends[5 * (first + r) + c];
-                (batch[r].*kRecField[c]).assign(values.bytes, begin, end - begin);
-                begin = end;
-            }
-        }
-        table.AppendRecs(batch);
+// One pass over the rows: each is checked and, while every row so far is
+// good and the count has room, added to the run (none for a dry run).
+std::int64_t PassOverRows(TextReader& reader, RowChecker& checker, TBase::AppendRun* run, std::int64_t room) {
+    TBaseRec rec;
+    TextRow row;
+    std::int64_t rows = 0;
+    for (bool first = true; reader.Next(row); first = false) {
+        if ((first && IsHeader(row)) || !checker.Check(row, rec)) continue;
+        if (++rows <= room && run && checker.faults.Count() == 0) run->Add(rec);
     }
+    return rows;
 }
 
 }  // namespace
 
-int CmdImport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
     const ImportOptions o = ParseImportOptions(args);
     const std::string prefix = "abonix-cli import: ";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(PathOf(o.file), error)) throw OpenError("файла \"" + o.file + "\" нет");
-    std::ifstream in(PathOf(o.file), std::ios::binary);
-    if (!in) throw OpenError("файл \"" + o.file + "\" не читается");
+    Input input(o.file);
     OpenTable table(o.table);
-    const std::int32_t records = table->FRecCount();
-    if (records != table->WholeRecordsInFile()) {
-        err << prefix << "в заголовке таблицы \"" << o.table << "\" записей " << records << ", а целых записей в файле "
-            << table->WholeRecordsInFile() << "; сначала поправьте таблицу: abonix-cli check --repair \"" << o.table
-            << "\". Ничего не записано.\n";
+    // From here to the end other changes of the table wait: what it holds
+    // now is what the rows are added to.
+    std::optional<TBase::AppendRun> run;
+    run.emplace(*table);
+    if (run->HeaderCount() != run->WholeRecords()) {
+        err << prefix << "в заголовке таблицы \"" << o.table << "\" записей " << run->HeaderCount()
+            << ", а целых записей в файле " << run->WholeRecords() << "; сначала поправьте таблицу: abonix-cli check --repair \""
+            << o.table << "\". Ничего не записано.\n";
         return kFindings;
     }
+    const std::int64_t room = run->Room();
+    if (o.dryRun) run.reset();  // a check writes nothing: others need not wait for it
 
-    TextReader reader(in, o.format);
+    TextReader reader(input.Stream(), o.format, kColumnsKept);
     RowChecker checker(table->FieldLayout(), o.truncate);
-    Values values;
-    TextRow row;
-    bool first = true;
-    while (reader.Next(row)) {
-        const bool header = first && IsHeader(row);
-        first = false;
-        if (!header) checker.Check(row, values);
+    std::int64_t rows = 0;
+    try {
+        rows = PassOverRows(reader, checker, run ? &*run : nullptr, room);
+        if (reader.Failed()) throw std::runtime_error(input.Shown() + " не дочитан: ошибка чтения");
+    } catch (const std::exception& e) {
+        err << prefix << e.what() << "; " << Outcome(Abandon(run), o.table) << "\n";
+        return kFailed;
     }
-    if (reader.Failed()) throw std::runtime_error("файл \"" + o.file + "\" не дочитан: ошибка чтения");
 
     if (checker.faults.Count() > 0) {
-        err << prefix << "в файле \"" << o.file << "\" строки, которые таблица не примет; ничего не записано:\n";
+        const bool restored = Abandon(run);
+        err << prefix << "в " << (o.file == "-" ? "стандартном вводе" : "файле \"" + o.file + "\"")
+            << " строки, которые таблица не примет; ничего не записано:\n";
         checker.faults.Print(err, "  ");
-        return kFindings;
+        if (restored) return kFindings;
+        err << prefix << Outcome(false, o.table) << "\n";
+        return kFailed;
+    }
+    if (rows > room) {
+        err << prefix << "в таблице \"" << o.table << "\" " << table->FRecCount() << " записей, ещё " << rows
+            << " не помещаются в счётчик записей; " << Outcome(Abandon(run), o.table) << "\n";
+        return kFailed;
+    }
+    if (run) {
+        try {
+            run->Commit();
+        } catch (const std::exception& e) {
+            err << prefix << e.what() << "; " << Outcome(Abandon(run), o.table) << "\n";
+            return kFailed;
+        }
     }
     if (checker.cut.Count() > 0) {
         err << prefix << (o.dryRun ? "при записи будут обрезаны значения:\n" : "обрезаны значения:\n");
         checker.cut.Print(err, "  ");
-    }
-    const std::size_t rows = values.Rows();
-    if (rows > static_cast<std::size_t>(table->RoomToAppend()))
-        throw store::ERecordRange("в таблице \"" + o.table + "\" " + std::to_string(records) + " записей, ещё " +
-                                  std::to_string(rows) + " не помещаются в счётчик записей; ничего не записано");
-    if (!o.dryRun) {
-        try {
-            AppendAll(*table, values);
-        } catch (const std::exception& e) {
-            err << prefix << "добавлено записей: " << table->FRecCount() - records << " из " << rows
-                << ", остальные не записаны (abonix-cli check \"" << o.table << "\" проверит таблицу)\n";
-            throw;
-        }
     }
     out << rows << "\n";
     return kDone;

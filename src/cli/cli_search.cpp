@@ -10,10 +10,11 @@ using store::SortDir;
 using store::TBase;
 using store::TBaseRec;
 
-bool TakeSearchOption(const std::vector<std::string>& args, std::size_t& i, SearchOptions& search) {
+bool TakeSearchOption(const Args& args, std::size_t& i, SearchOptions& search) {
     static const std::map<std::string, std::string TBaseRec::*> kCriteria = {
         {"--tel", &TBaseRec::Tel}, {"--fio", &TBaseRec::FIO}, {"--ul", &TBaseRec::Ul},
         {"--dom", &TBaseRec::Dom}, {"--kv", &TBaseRec::Kv}};
+    if (i >= args.operandsFrom) return false;
     const std::string& a = args[i];
     if (auto c = kCriteria.find(a); c != kCriteria.end()) {
         if (++i == args.size()) throw UsageError("после " + a + " нужен текст условия");

@@ -11,6 +11,8 @@
 
 namespace cli {
 
+struct Args;
+
 struct SearchOptions {
     store::TBaseRec criteria;  // code page 866
     bool ext = false;
@@ -19,8 +21,9 @@ struct SearchOptions {
 };
 
 // Takes args[i], and the value after it, when it is a search option, and
-// moves i onto its last argument; false when args[i] is no search option.
-bool TakeSearchOption(const std::vector<std::string>& args, std::size_t& i, SearchOptions& search);
+// moves i onto its last argument; false when args[i] is no search option
+// (an operand is none).
+bool TakeSearchOption(const Args& args, std::size_t& i, SearchOptions& search);
 
 // Runs the search on the open table and orders what it found.
 std::int32_t RunSearch(store::TBase& table, const SearchOptions& search);

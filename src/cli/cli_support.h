@@ -22,16 +22,37 @@ struct OpenError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A command's arguments after its name, the first "--" taken out: from
+// OperandsFrom on, every argument is an operand, however it begins.
+struct Args : std::vector<std::string> {
+    std::size_t operandsFrom = static_cast<std::size_t>(-1);
+    // args[i] is an option (or an unknown one) rather than an operand.
+    bool IsOption(std::size_t i) const { return i < operandsFrom && (*this)[i].size() > 1 && (*this)[i][0] == '-'; }
+};
+
 // UTF-8 from the command line -> code page 866 for the store; refuses text
-// that code page 1251 cannot hold. `what` names the argument in the message.
+// that code page 1251 cannot hold. For criteria and the values a record is
+// expected to hold: a record may hold anything. `what` names the argument
+// in the message.
 std::string ToStore(const std::string& utf8, const std::string& what);
+// The same for a value to be written: refuses what the table cannot take
+// as itself (text::TableCanHold), control characters included.
+std::string ValueToStore(const std::string& utf8, const std::string& what);
+// Why a character is refused in a value, for a message: "знак "«" (U+00AB)
+// ...". text::kBadUtf8 stands for broken UTF-8.
+std::string RefusedCharText(char32_t bad);
 // Code page 866 from the store -> UTF-8, trailing blanks kept.
 std::string FromStore(const std::string& dos);
 void AppendFromStore(std::string& out, std::string_view dos);
-// UTF-8 -> code page 866, appended to out; false, with the character that
-// code page 1251 cannot hold in *bad (U+FFFD for broken UTF-8), when the
-// text cannot go into the store. Nothing is appended then.
-bool AppendToStore(std::string& out, std::string_view utf8, char32_t* bad);
+// A value in UTF-8 -> code page 866, appended to out; false, with the
+// character the table cannot take in *bad (text::kBadUtf8 for broken UTF-8), when
+// the value cannot go into the store. Nothing is appended then.
+bool AppendValueToStore(std::string& out, std::string_view utf8, char32_t* bad);
+
+// Why the file at path does not open for reading and writing, in plain
+// words ("имя файла длиннее, чем позволяет система (ENAMETOOLONG)"), or
+// `otherwise` when it does.
+std::string WhyNotOpened(const std::string& path, const std::string& otherwise);
 
 // A record number; a number outside 32 bits is a record outside the table.
 std::int32_t ParseRecNo(const std::string& text, const std::string& table);
@@ -57,14 +78,14 @@ private:
 
 // The commands; each gets the arguments after its name. Those given err
 // write their own messages there besides the data on out.
-int CmdInfo(const std::vector<std::string>& args, std::ostream& out);
-int CmdFind(const std::vector<std::string>& args, std::ostream& out);
-int CmdGet(const std::vector<std::string>& args, std::ostream& out);
-int CmdAppend(const std::vector<std::string>& args, std::ostream& out);
-int CmdUpdate(const std::vector<std::string>& args, std::ostream& out);
-int CmdDelete(const std::vector<std::string>& args, std::ostream& out);
-int CmdExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int CmdImport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CmdInfo(const Args& args, std::ostream& out);
+int CmdFind(const Args& args, std::ostream& out);
+int CmdGet(const Args& args, std::ostream& out);
+int CmdAppend(const Args& args, std::ostream& out);
+int CmdUpdate(const Args& args, std::ostream& out);
+int CmdDelete(const Args& args, std::ostream& out);
+int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
+int CmdImport(const Args& args, std::ostream& out, std::ostream& err);
+int CmdCheck(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <exception>
 #include <ostream>
 
@@ -5,6 +6,11 @@
 #include "cli/std_streams.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // A write past the file-size limit then fails with EFBIG instead of
+    // killing the program, so that the error is told and a change undone.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     cli::StdStreamBuf outBuf(cli::StdStreamBuf::kOut);
     cli::StdStreamBuf errBuf(cli::StdStreamBuf::kErr);
     std::ostream out(&outBuf);

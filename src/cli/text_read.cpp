@@ -1,5 +1,8 @@
 #include "cli/text_read.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace cli {
 
 namespace {
@@ -9,7 +12,8 @@ constexpr int kEnd = -1;
 
 }  // namespace
 
-TextReader::TextReader(std::istream& in, TextFormat format) : in_(in), format_(format), buf_(kReadBlock) {}
+TextReader::TextReader(std::istream& in, TextFormat format, std::size_t keptCells)
+    : in_(in), format_(format), keptCells_(keptCells), buf_(kReadBlock) {}
 
 bool TextReader::Refill() {
     if (!in_) return false;
@@ -50,6 +54,10 @@ bool TextReader::TakeUntil(std::string& cell, Stop stop) {
         const char* p = from;
         while (p != to && !stop(static_cast<unsigned char>(*p))) ++p;
         cell.append(from, p);
+        if (cell.size() > kLongestValue) {
+            cell.resize(kLongestValue);
+            cut_ = true;
+        }
         at_ = static_cast<std::size_t>(p - buf_.data());
         if (p != to) return true;
     }
@@ -78,11 +86,12 @@ void TextReader::ReadQuoted(TextRow& row, std::string& cell, std::size_t index) 
 bool TextReader::Next(TextRow& row) {
     if (!started_) {
         started_ = true;
-        if (Peek() == 0xEF) {  // a byte order mark, as some spreadsheets write
-            Get();
-            if (Peek() == 0xBB) Get();
-            if (Peek() == 0xBF) Get();
-        }
+        // A byte order mark, as some spreadsheets write; the first block
+        // holds all three bytes unless the input is shorter (read fills the
+        // block unless the input ends).
+        static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+        if (Peek() != kEnd && end_ - at_ >= sizeof kMark && std::memcmp(buf_.data() + at_, kMark, sizeof kMark) == 0)
+            at_ += sizeof kMark;
     }
     // Blank lines between rows.
     for (int c = Peek(); c == '\n' || c == '\r'; c = Peek()) {
@@ -97,9 +106,11 @@ bool TextReader::Next(TextRow& row) {
     const bool csv = format_ == TextFormat::Csv;
     const char separator = csv ? ',' : '\t';
     for (;;) {  // one cell per round
-        if (row.cells.size() == count) row.cells.emplace_back();
-        std::string& cell = row.cells[count];
+        const bool kept = count < keptCells_;
+        if (kept && row.cells.size() == count) row.cells.emplace_back();
+        std::string& cell = kept ? row.cells[count] : spill_;
         cell.clear();
+        cut_ = false;
         const std::size_t index = count++;
         bool quoted = false;
         if (csv && Peek() == '"') {
@@ -120,12 +131,14 @@ bool TextReader::Next(TextRow& row) {
             c = kEnd;
         }
         if (quoted && cell.size() > quotedLen) NoteFault(row, RowFault::TextAfterQuote, index);
+        if (cut_ && kept) NoteFault(row, RowFault::ValueTooLong, index);
         if (c == separator) continue;
         if (c == '\r' && Peek() == '\n') Get();
         if (c != kEnd) ++line_;
         break;
     }
-    row.cells.resize(count);
+    row.columns = count;
+    row.cells.resize(std::min(count, keptCells_));
     return true;
 }
 

@@ -18,21 +18,30 @@ enum class RowFault {
     TextAfterQuote,    // something between a closing quote and the next comma
     LineBreakInValue,  // a quoted value runs over a line end
     NoClosingQuote,    // the file ends inside a quoted value
+    ValueTooLong,      // longer than kLongestValue: no field holds it
 };
+
+// Longer values are not kept whole, so that one huge value (a file that is
+// not a text table) does not take the memory of its size.
+inline constexpr std::size_t kLongestValue = 1 << 16;
 
 struct TextRow {
     std::size_t line = 0;  // counted from 1
-    std::vector<std::string> cells;
+    std::size_t columns = 0;
+    std::vector<std::string> cells;  // the first columns, as many as the reader keeps
     RowFault fault = RowFault::None;
     std::size_t faultCell = 0;  // counted from 0
 };
 
 class TextReader {
 public:
-    TextReader(std::istream& in, TextFormat format);
+    // A row's columns past keptCells are counted and read past, not kept:
+    // a row of millions of commas takes no more memory than a short one.
+    TextReader(std::istream& in, TextFormat format, std::size_t keptCells);
 
     // The next row, false at the end of the input. Lines with nothing on
-    // them are skipped; a UTF-8 byte order mark at the start is too. The
+    // them are skipped; a whole UTF-8 byte order mark at the start is too
+    // (a part of one stays, for the reader of the text to refuse). The
     // row's cells are reused from call to call.
     bool Next(TextRow& row);
     bool Failed() const { return in_.bad(); }  // a read error, not the end
@@ -48,6 +57,9 @@ private:
 
     std::istream& in_;
     TextFormat format_;
+    std::size_t keptCells_;
+    std::string spill_;  // a column past those kept
+    bool cut_ = false;   // the value read last was longer than kLongestValue
     std::vector<char> buf_;
     std::size_t at_ = 0;
     std::size_t end_ = 0;

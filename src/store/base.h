@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -134,9 +135,11 @@ public:
     void AppendRec(const TBaseRec& rec);
     // The records appended in order in large writes, leaving the file byte
     // for byte as one AppendRec per record would; refused before anything is
-    // written when the count has no room for them all.
+    // written when the count has no room for them all. All go in or none,
+    // as with an AppendRun.
     void AppendRecs(std::span<const TBaseRec> recs);
     std::int32_t RoomToAppend() const;  // how many more records the count allows
+    class AppendRun;
     // Sets the count to the records the file holds whole, puts the end mark
     // right after the last of them and cuts what follows; no record byte or
     // deletion flag changes.
@@ -251,6 +254,51 @@ private:
     // direction turns the list round instead of sorting it anew.
     std::uint8_t sortedKind_ = 0;
     std::int32_t sortedDir_ = 0;
+};
+
+// Many appends made as one change, for an import that adds all its records
+// or none: the header lock is taken when the run begins and held until it
+// ends, so other changes wait for it. The records go past the table's end
+// in large writes; only Commit puts the first one's flag over the old end
+// mark and writes the new count, so until then every reader sees the table
+// as it was. A run that ends without Commit (an error, a refusal, a write
+// cut short by a full disk or a file-size limit) cuts the file back to what
+// it was, byte for byte.
+class TBase::AppendRun {
+public:
+    explicit AppendRun(TBase& base);
+    ~AppendRun();
+    AppendRun(const AppendRun&) = delete;
+    AppendRun& operator=(const AppendRun&) = delete;
+
+    // Read under the lock when the run began: the count in the header and
+    // the records the file holds whole.
+    std::int32_t HeaderCount() const { return headerCount_; }
+    std::int32_t WholeRecords() const { return wholeRecords_; }
+    std::int32_t Room() const { return room_; }  // how many records the count allows to add
+
+    void Add(const TBaseRec& rec);  // ERecordRange once Room is used up
+    void Commit();                  // the records become the table's; the lock goes
+    // Cuts the table back now and gives the lock up; true when the file's
+    // size, count and end mark are back as they were.
+    bool Abandon();
+
+private:
+    void Flush();
+    std::string ByteAt(std::int64_t offset);
+
+    TBase& base_;
+    std::unique_ptr<Change> change_;
+    std::int32_t headerCount_ = 0;
+    std::int32_t wholeRecords_ = 0;
+    std::int32_t first_ = 0;  // the number the first new record gets
+    std::int32_t room_ = 0;
+    std::int64_t added_ = 0;
+    std::int64_t writeAt_ = 0;  // where the next block goes
+    std::string block_;
+    std::int64_t sizeBefore_ = 0;
+    std::string markBefore_;  // the byte where the first new record's flag goes, if the file has it
+    bool markPut_ = false;    // the end mark stands there
 };
 
 // The program's one store.

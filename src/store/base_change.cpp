@@ -51,9 +51,14 @@ TBase::Change::~Change() {
 
 void TBase::Change::Write(std::int64_t offset, const void* bytes, std::size_t n) {
     platform::File& file = base_.file_;
-    Overwritten old{offset, std::string(n, '\0')};
-    file.Seek(offset);
-    old.bytes.resize(file.Read(old.bytes.data(), n));  // short past the end: cutting puts that back
+    // Only what the file held before the change is kept: cutting puts back
+    // the rest, so that a large write past the end keeps nothing.
+    const std::int64_t held = std::clamp<std::int64_t>(sizeBefore_ - offset, 0, static_cast<std::int64_t>(n));
+    Overwritten old{offset, std::string(static_cast<std::size_t>(held), '\0')};
+    if (held > 0) {
+        file.Seek(offset);
+        old.bytes.resize(file.Read(old.bytes.data(), old.bytes.size()));
+    }
     overwritten_.push_back(std::move(old));
     grew_ = grew_ || offset + static_cast<std::int64_t>(n) > sizeBefore_;
     file.Seek(offset);

@@ -31,6 +31,12 @@ public:
     void WriteCount(std::int32_t count);
     void Truncate(std::int64_t size);  // the last step of a change: it cannot be put back
     void Done() { done_ = true; }
+    // Puts back what the change wrote now, keeping the lock until the
+    // change goes, so that the caller can see the table as it was.
+    void Undo() noexcept {
+        if (!done_) PutBack();
+        done_ = true;
+    }
 
 private:
     void PutBack() noexcept;

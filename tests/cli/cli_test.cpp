@@ -88,6 +88,7 @@ TEST_F(CliTest, ExpectedValuesGuardUpdateAndDelete) {
     auto r = RunCli(with({"update", path_, "3", "1", "Другой", "Мира", "2", "3"}, {"12999", "Пешков", "Ленина", "9", "16"}));
     EXPECT_EQ(r.status, 5) << r.err;
     EXPECT_NE(r.err.find(path_), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Отличается квартира: в записи \"15\", а не \"16\""), std::string::npos) << r.err;
     EXPECT_EQ(Bytes(), table_.Bytes());
     r = RunCli(with({"delete", path_, "1"}, asPrinted));  // the values of record 3, not 1
     EXPECT_EQ(r.status, 5) << r.err;
@@ -97,6 +98,11 @@ TEST_F(CliTest, ExpectedValuesGuardUpdateAndDelete) {
     EXPECT_EQ(RunCli({"get", path_, "3"}).out, "3\t1     \tДругой      \tМира    \t2  \t3  \n");
     r = RunCli(with({"delete", path_, "3"}, trimmed));  // the old values: the record changed
     EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("Отличается телефон: в записи \"1\", а не \"12999\"; ФИО: в записи \"Другой\", а не "
+                         "\"Пешков\"; улица: в записи \"Мира\", а не \"Ленина\"; дом: в записи \"2\", а не \"9\"; "
+                         "квартира: в записи \"3\", а не \"15\""),
+              std::string::npos)
+        << r.err;
     r = RunCli(with({"delete", path_, "3"}, {"1", "Другой", "Мира", "2", "3"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "2\n");
@@ -132,6 +138,11 @@ TEST_F(CliTest, RefusedCommandsExitWithTheirStatusAndWriteNothing) {
         {"expected text outside code page 1251", {"delete", "T", "1", "--expect", "Ł", "", "", "", ""}, 2},
         {"record number not a number", {"delete", "T", "один"}, 2},
         {"text outside code page 1251", {"append", "T", "1", "Łukasz", "", "", ""}, 2},
+        {"a sign code page 866 would read as another", {"append", "T", "1", "Иванов «Мир»", "", "", ""}, 2},
+        {"a dash in an update", {"update", "T", "1", "1", "2", "3 – 4", "4", "5"}, 2},
+        {"the number sign", {"append", "T", "1", "2", "3", "№5", ""}, 2},
+        {"a control character", {"append", "T", "1\x01", "2", "3", "4", "5"}, 2},
+        {"a tab in an update", {"update", "T", "1", "1", "2", "3", "4", "a\tb"}, 2},
         {"emoji in a criterion", {"find", "T", "--fio", "☎"}, 2},
         {"broken UTF-8", {"update", "T", "1", "\xFF", "", "", "", ""}, 2},
         {"missing table", {"find", "nowhere.dbf"}, 3},
@@ -159,12 +170,73 @@ TEST_F(CliTest, RefusedCommandsExitWithTheirStatusAndWriteNothing) {
     }
 }
 
-TEST_F(CliTest, MessagesNameTheTable) {
+TEST_F(CliTest, MessagesNameTheTableAndThePlainReason) {
     auto r = RunCli({"delete", path_, "7"});
     EXPECT_NE(r.err.find(path_), std::string::npos) << r.err;
     r = RunCli({"info", dir_.File("absent.dbf")});
     EXPECT_NE(r.err.find(dir_.File("absent.dbf")), std::string::npos);
-    EXPECT_NE(r.err.find("Open: 2"), std::string::npos);
+    EXPECT_NE(r.err.find(": файла с таким именем нет"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Open"), std::string::npos) << r.err;
+    testkit::WriteFileBytes(dir_.File("short.dbf"), "abc");
+    r = RunCli({"info", dir_.File("short.dbf")});
+    EXPECT_NE(r.err.find("не открыта: заголовок файла не похож на таблицу из пяти полей"), std::string::npos) << r.err;
+}
+
+// Each value the table would keep as another character, or a control
+// character, is refused with its field, the character and its code; the
+// same text is a criterion find takes (it finds nothing), and a value
+// --expect may find in a record written by another program.
+TEST_F(CliTest, ValuesTheTableCannotHoldAreRefusedNamingFieldCharacterAndCode) {
+    auto r = RunCli({"append", path_, "1", "Иванов «Мир» – ok", "Мира", "1", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("ФИО: знак \"«\" (U+00AB) таблица не хранит"), std::string::npos) << r.err;
+    r = RunCli({"update", path_, "1", "1", "a", "x", "1", "\t"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("квартира: управляющий знак U+0009 (табуляция) в таблицу не записывается"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(Bytes(), table_.Bytes());
+
+    r = RunCli({"find", path_, "--fio", "«"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    table_.rows[0].values[1] = "\xB9" "5";  // the byte 1251 gives the number sign, as an older program left it
+    table_.WriteTo(path_);
+    r = RunCli({"delete", path_, "1", "--expect", "12345", "№5", "Ленина", "1", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+#ifndef _WIN32
+// The system's own reason, not "no such file", for a name it refuses.
+TEST_F(CliTest, ANameOverTheSystemsLimitIsToldSo) {
+    const std::string tooLong = dir_.File(std::string(300, 'a') + ".dbf");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"info", tooLong},
+                                                 std::vector<std::string>{"check", tooLong},
+                                                 std::vector<std::string>{"import", path_, tooLong}}) {
+        const auto r = RunCli(args);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_NE(r.err.find("имя файла длиннее, чем позволяет система (ENAMETOOLONG)"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("нет"), std::string::npos) << r.err;
+    }
+}
+#endif
+
+// "--" ends the options: what follows is taken as it is, "-h" too.
+TEST_F(CliTest, TwoDashesEndTheOptions) {
+    auto r = RunCli({"info", "--", path_});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = RunCli({"get", "--", path_, "3"});
+    EXPECT_EQ(r.out, "3\t12999 \tПешков      \tЛенина  \t9  \t15 \n") << r.err;
+    r = RunCli({"check", "--", path_});
+    EXPECT_EQ(r.status, 1) << r.err;  // the flagged record is told
+    r = RunCli({"info", "--", "-h"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("\"-h\""), std::string::npos) << r.err;
+    r = RunCli({"find", path_, "--", "--count"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("лишний аргумент \"--count\""), std::string::npos) << r.err;
+    r = RunCli({"append", "--", path_, "--", "-", "x", "1", "2"});  // a later "--" is a value
+    EXPECT_EQ(r.out, "4\n") << r.err;
+    EXPECT_EQ(RunCli({"get", path_, "4"}).out, "4\t--    \t-           \tx       \t1  \t2  \n");
 }
 
 TEST_F(CliTest, HelpOnEveryCommand) {
@@ -177,6 +249,9 @@ TEST_F(CliTest, HelpOnEveryCommand) {
     const auto version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("abonix-cli ", 0), 0u) << version.out;
+    const auto shortVersion = RunCli({"-V"});
+    EXPECT_EQ(shortVersion.status, 0);
+    EXPECT_EQ(shortVersion.out, version.out);
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include "cli_fixture.h"
 #include "cli/cli_support.h"
 
+#include <cerrno>
+#include <iostream>
+
+#include "file/file_faults.h"
+
 namespace clitest {
 namespace {
 
@@ -10,6 +15,7 @@ using store::SortDir;
 using store::TBase;
 using store::TBaseRec;
 using testkit::DbfTable;
+using namespace std::string_literals;
 
 DbfTable Table(std::vector<testkit::DbfRow> rows = {}) {
     DbfTable t;
@@ -127,6 +133,28 @@ TEST_F(ExportImportTest, ARefusedRowChangesNothingAndIsToldWithItsLineAndColumn)
          {"строка 1, столбец «Фамилия»: после закрывающей кавычки"}},
         {"a quote that never closes", "1,Иванов,\"Мира,1,2\n2,Петров,Мира,1,2\n",
          {"строка 1, столбец «Улица»: файл кончается внутри значения в кавычках"}},
+        // Signs of 1251 that code page 866 would read as other characters.
+        {"guillemets and a dash", "1,Иванов «Мир» – ok,Мира,1,2\n",
+         {"строка 1, столбец «Фамилия»: знак \"«\" (U+00AB) таблица не хранит"}},
+        {"more signs of 1251, one a row",
+         "1,a—,x,1,2\n2,a…,x,1,2\n3,“a,x,1,2\n4,€,x,1,2\n5,Є,x,1,2\n6,Ї,x,1,2\n7,a,№ 5,1,2\n",
+         {"строка 1, столбец «Фамилия»: знак \"—\" (U+2014)", "строка 2, столбец «Фамилия»: знак \"…\" (U+2026)",
+          "строка 3, столбец «Фамилия»: знак \"“\" (U+201C)", "строка 4, столбец «Фамилия»: знак \"€\" (U+20AC)",
+          "строка 5, столбец «Фамилия»: знак \"Є\" (U+0404)", "строка 6, столбец «Фамилия»: знак \"Ї\" (U+0407)",
+          "строка 7, столбец «Улица»: знак \"№\" (U+2116)"}},
+        {"control characters", "1\0002,a,x,1,2\nA\x01\x1a,a,x,1,2\n3,\"a\tb\",x,1,2\n4,a,x,1,\x7f\n"s,
+         {"строка 1, столбец «Телефон»: управляющий знак U+0000 (нулевой байт)",
+          "строка 2, столбец «Телефон»: управляющий знак U+0001 в таблицу не записывается",
+          "строка 3, столбец «Фамилия»: управляющий знак U+0009 (табуляция)",
+          "строка 4, столбец «Кв»: управляющий знак U+007F (удаление)"}},
+        {"a stray first byte of a byte order mark", "\xEF" "1,a,x,1,2\n",
+         {"строка 1, столбец «Телефон»: текст не в UTF-8"}},
+        {"two of the three bytes of a byte order mark", "\xEF\xBB" "1,a,x,1,2\n",
+         {"строка 1, столбец «Телефон»: текст не в UTF-8"}},
+        {"a wide row, refused with its columns counted", "1,a,x,1,2\n" + std::string(200000, ',') + "\n",
+         {"строка 2: 200001 столбец, нужно 5"}},
+        {"a value no field holds", "1," + std::string(100000, 'a') + ",x,1,2\n",
+         {"строка 1, столбец «Фамилия»: значение длиннее 65536 байт"}},
     };
     const std::string before = Bytes(table_);
     for (const auto& c : cases) {
@@ -143,6 +171,55 @@ TEST_F(ExportImportTest, ARefusedRowChangesNothingAndIsToldWithItsLineAndColumn)
             EXPECT_EQ(Bytes(table_), before);
         }
     }
+}
+
+// Rows enough for two blocks of writes, then the first one's flag and the
+// count: whichever of these writes fails (a full disk, keeping part of what
+// it was given), the table is cut back to what it was and the message says
+// so; the next import, with room again, adds every row.
+TEST_F(ExportImportTest, AFailedWriteAddsNoneOfTheRows) {
+    std::string rows;
+    for (int i = 0; i < 30000; ++i) rows += std::to_string(i) + ",Иванов И.И.,Мира,1,2\n";
+    const std::string file = Write("many.csv", rows);
+    const std::string before = Bytes(table_);
+    for (int failing = 1; failing <= 4; ++failing) {
+        SCOPED_TRACE(failing);
+        int writes = 0;
+        platform::SetFileFaultHook([&](platform::FileStep step, std::size_t bytes) {
+            if (step != platform::FileStep::Write || ++writes != failing) return platform::FileFault{};
+            return platform::FileFault{ENOSPC, bytes / 2};
+        });
+        const auto r = RunCli({"import", table_, file});
+        platform::SetFileFaultHook({});
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(Has(r.err, "ничего не добавлено, таблица осталась как была")) << r.err;
+        EXPECT_EQ(Bytes(table_), before);
+    }
+    int writes = 0;
+    platform::SetFileFaultHook([&](platform::FileStep step, std::size_t) {
+        writes += step == platform::FileStep::Write;
+        return platform::FileFault{};
+    });
+    const auto r = RunCli({"import", table_, file});
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(writes, 4);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "30000\n");
+    EXPECT_EQ(RunCli({"get", table_, "30004"}).out, "30004\t29999   \tИванов И.И.     \tМира        \t1   \t2  \n");
+}
+
+// "-" is standard input, as other tools read it.
+TEST_F(ExportImportTest, ADashImportsStandardInput) {
+    std::istringstream rows("Телефон,Фамилия,Улица,Дом,Кв\r\n5,Рябов,Мира,1,2\r\n");
+    std::streambuf* const saved = std::cin.rdbuf(rows.rdbuf());
+    const auto r = RunCli({"import", table_, "-"});
+    std::cin.rdbuf(saved);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n");
+    DbfTable expected = Phones();
+    expected.rows.push_back(Row("5", "Рябов", "Мира", "1", "2"));
+    EXPECT_EQ(Bytes(table_), expected.Bytes());
 }
 
 TEST_F(ExportImportTest, AtMostTwentyFaultsAreListedAndTheRestCounted) {

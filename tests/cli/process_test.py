@@ -81,6 +81,24 @@ def main():
         r = run("check", copy, cwd=folder)
         check(r.returncode == 0 and "записей 4" in r.stdout.decode("utf-8"), "check: %r %r" % (r.stdout, r.stderr))
 
+    def dashes_and_standard_input():
+        write_table(os.path.join(folder, "-dash.dbf"), ROWS)
+        with open(os.path.join(folder, "-rows.csv"), "wb") as f:
+            f.write("3456,Ёлкина Ю.,ул. Щорса,7,\r\n".encode("utf-8"))
+        r = run("check", "--", "-dash.dbf", cwd=folder)
+        check(r.returncode == 0, "check -- -dash.dbf: %d %r" % (r.returncode, r.stderr))
+        r = run("import", "--", "-dash.dbf", "-rows.csv", cwd=folder)
+        check(r.returncode == 0 and r.stdout.strip() == b"1", "import -- -dash.dbf -rows.csv: %d %r" % (r.returncode,
+                                                                                                      r.stderr))
+        r = subprocess.run(command("import", "--", "-dash.dbf", "-"), cwd=folder, env=ENV, input="5,Рябов,Мира,1,2\r\n"
+                           "6,Орлова,Мира,1,2\n".encode("utf-8"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=120)
+        check(r.returncode == 0 and r.stdout.strip() == b"2", "import from a pipe: %d %r" % (r.returncode, r.stderr))
+        r = run("get", "--", "-dash.dbf", "6", cwd=folder)
+        check(r.stdout.decode("utf-8").split("\t")[2].rstrip() == "Орлова", "get: %r %r" % (r.stdout, r.stderr))
+        r = run("-V")
+        check(r.returncode == 0 and r.stdout == run("--version").stdout, "-V gave %d %r" % (r.returncode, r.stdout))
+
     def a_terminal_shows_cyrillic():
         master, slave = pty.openpty()
         p = subprocess.Popen(command("find", relative, "--fio", "Иванова"), cwd=folder, env=ENV, stdin=slave,
@@ -116,6 +134,7 @@ def main():
                ("data on stdout, messages on stderr", data_on_stdout_messages_on_stderr),
                ("Cyrillic arguments and path, output redirected", cyrillic_arguments_path_and_redirected_output),
                ("import and check of Cyrillic paths", import_and_check_of_cyrillic_paths),
+               ("-- before names that begin with a dash, - for standard input", dashes_and_standard_input),
                ("a terminal shows Cyrillic", a_terminal_shows_cyrillic),
                ("a closed pipe ends quietly", a_closed_pipe_ends_quietly)])
 

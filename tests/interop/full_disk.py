@@ -1,8 +1,8 @@
 """abonix-cli on a disk that is full for the table: its file may not grow
 (RLIMIT_FSIZE, as a full disk or a quota does). An append fails with the
-error and leaves the table's bytes as they were, whether the limit's
-signal is ignored (the write fails with EFBIG) or kills the process at the
-write; overwrites and deletes, which need no room, go through. The store,
+error (EFBIG: the program ignores the limit's signal, which would kill it
+at the write) and leaves the table's bytes as they were; overwrites and
+deletes, which need no room, go through. The store,
 dbfread and dbfdump read every record afterwards.
 
   full_disk.py ABONIX_CLI
@@ -54,12 +54,10 @@ def main():
                 before = f.read()
             result = subprocess.run([sys.argv[1], "append", table] + list(NEW), capture_output=True,
                                     preexec_fn=limited(room, ignore_signal)(table))
-            if ignore_signal:
-                err = result.stderr.decode(errors="replace")
-                check(result.returncode == 4 and "EFBIG" in err and table in err,
-                      "append exited %d: %s" % (result.returncode, err))
-            else:
-                check(result.returncode == -signal.SIGXFSZ, "append exited %d" % result.returncode)
+            # The program ignores the limit's signal itself, so the error is told either way.
+            err = result.stderr.decode(errors="replace")
+            check(result.returncode == 4 and "EFBIG" in err and table in err,
+                  "append exited %d: %s" % (result.returncode, err))
             with open(table, "rb") as f:
                 check(f.read() == before, "the table's bytes changed")
             readers_see(START)
@@ -79,7 +77,7 @@ def main():
     run_cases([
         ("append, no room, EFBIG", append_refused(0, True)),
         ("append, room for part of the record, EFBIG", append_refused(20, True)),
-        ("append, no room, killed by SIGXFSZ at the write", append_refused(0, False)),
+        ("append, no room, SIGXFSZ at its default", append_refused(0, False)),
         ("overwrite, no room", change_without_room(["update", "2"] + list(NEW), [START[0], NEW, START[2]])),
         ("delete, no room", change_without_room(["delete", "1"], [START[2], START[1]])),
     ])

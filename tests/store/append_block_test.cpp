@@ -93,5 +93,45 @@ TEST_F(StoreTest, BlockAppendGoesAfterTheRecordsTheFileHolds) {
     EXPECT_EQ(FileBytes(), ThreeRows().Bytes());
 }
 
+// A run holds the header lock from its start to its end; until Commit the
+// header counts the records it had and the end mark follows them (a table
+// that lacked it gets it), and a run that ends without Commit, or abandons
+// its records, leaves the file byte for byte as it was, whatever shape the
+// table had after its records.
+TEST_F(StoreTest, AnAppendRunAddsAllItsRecordsOrNone) {
+    DbfTable plain = ThreeRows();
+    DbfTable noEndMark = ThreeRows();
+    noEndMark.endMark = false;
+    DbfTable trailer = ThreeRows();
+    trailer.trailer = "old bytes after the end mark";
+    for (const DbfTable* table : {&plain, &noEndMark, &trailer}) {
+        for (const bool abandon : {false, true}) {
+            SCOPED_TRACE(abandon);
+            OpenTable(*table);
+            const std::string before = FileBytes();
+            platform::File other;
+            ASSERT_EQ(other.Open(path_), 0);
+            {
+                TBase::AppendRun run(*base_);
+                EXPECT_EQ(run.HeaderCount(), 3);
+                EXPECT_EQ(run.WholeRecords(), 3);
+                EXPECT_TRUE(other.LockedElsewhere(store::kHeaderLockOffset, 1));
+                for (const TBaseRec& rec : NewRecords(20'000)) run.Add(rec);  // two blocks written
+                TBase reader;
+                reader.SetFileName(path_);
+                ASSERT_EQ(reader.Open(), store::stDone);
+                EXPECT_EQ(reader.FRecCount(), 3);
+                EXPECT_TRUE(reader.EndMarkInPlace());  // where the records the run adds would begin
+                if (abandon) {
+                    EXPECT_TRUE(run.Abandon());
+                    EXPECT_FALSE(other.LockedElsewhere(store::kHeaderLockOffset, 1));
+                }
+            }
+            EXPECT_FALSE(other.LockedElsewhere(store::kHeaderLockOffset, 1));
+            EXPECT_EQ(FileBytes(), before);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace storetest

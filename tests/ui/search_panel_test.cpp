@@ -1,7 +1,7 @@
 // The search panel as a person uses it: typing criteria enables the search
 // commands, Enter, F3, the button and the menus search, Ctrl+F3 runs one
 // extended search, Clear empties the fields; a failing search puts every
-// control back; characters code page 1251 cannot hold never get in.
+// control back; characters the table cannot hold as themselves never get in.
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -255,9 +255,11 @@ TEST_F(SearchPanelTest, AFailedSearchLeavesNothingBehind) {
     }
 }
 
-// Typed or pasted, text that code page 1251 cannot hold leaves the field as
-// it was and says why beside it.
-TEST_F(SearchPanelTest, FieldsRefuseWhat1251CannotHold) {
+// Typed or pasted, text that the table cannot hold as itself leaves the
+// field as it was and says why beside it: characters outside code page 1251,
+// the signs of 1251 that code page 866 would store as other characters, and
+// control characters.
+TEST_F(SearchPanelTest, FieldsRefuseWhatTheTableCannotHold) {
     for (QWidget* field : {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel),
                            static_cast<QWidget*>(form->DBUl), static_cast<QWidget*>(form->DBDom),
                            static_cast<QWidget*>(form->DBKv)}) {
@@ -267,20 +269,50 @@ TEST_F(SearchPanelTest, FieldsRefuseWhat1251CannotHold) {
         line->setFocus();
         line->clear();
         Type(line, QStringLiteral("Ё1"));
-        Type(line, QStringLiteral("中"));
-        EXPECT_EQ(line->text(), QStringLiteral("Ё1"));
-        EXPECT_EQ(QToolTip::text(), widgets::UnholdableMessage(U'中'));
+        for (const char32_t ch : {U'中', U'«', U'–', U'—', U'…', U'“', U'€', U'Є', U'Ї', U'№'}) {
+            SCOPED_TRACE(static_cast<unsigned>(ch));
+            QToolTip::hideText();
+            Type(line, QString::fromUcs4(&ch, 1));
+            EXPECT_EQ(line->text(), QStringLiteral("Ё1"));
+            EXPECT_EQ(QToolTip::text(), widgets::UnholdableMessage(ch));
+        }
         QToolTip::hideText();
 
-        QApplication::clipboard()->setText(QStringLiteral("Ив€ß"));  // € is in 1251, ß is not
+        const struct {
+            QString pasted;
+            char32_t refused;
+        } pastes[] = {{QStringLiteral("Ивß"), U'ß'}, {QStringLiteral("Ив€"), U'€'}, {QStringLiteral("a\tb"), U'\t'}};
+        for (const auto& paste : pastes) {
+            QApplication::clipboard()->setText(paste.pasted);
+            QTest::keySequence(line, QKeySequence::Paste);
+            EXPECT_EQ(line->text(), QStringLiteral("Ё1"));
+            EXPECT_EQ(QToolTip::text(), widgets::UnholdableMessage(paste.refused));
+        }
+        QApplication::clipboard()->setText(QStringLiteral("Ив-5"));
         QTest::keySequence(line, QKeySequence::Paste);
-        EXPECT_EQ(line->text(), QStringLiteral("Ё1"));
-        EXPECT_EQ(QToolTip::text(), widgets::UnholdableMessage(U'ß'));
-        QApplication::clipboard()->setText(QStringLiteral("Ив€"));
-        QTest::keySequence(line, QKeySequence::Paste);
-        EXPECT_EQ(line->text(), QStringLiteral("Ё1Ив€"));
+        EXPECT_EQ(line->text(), QStringLiteral("Ё1Ив-5"));
         line->clear();
     }
+    EXPECT_EQ(widgets::UnholdableMessage(U'\t').left(29), QStringLiteral("Управляющий символ U+0009 не "));
+}
+
+// A value an older program stored with such a sign (here 0xB9, the number
+// sign of 1251) is shown as it is, without a note, and may be edited
+// around; only a new one is refused.
+TEST_F(SearchPanelTest, ASignTheProgramShowsStaysWhileTheUserEditsAroundIt) {
+    form->DBDom->SetText1251("\xB9" "5");
+    QToolTip::hideText();
+    form->DBDom->setFocus();
+    form->DBDom->end(false);
+    Type(form->DBDom, QStringLiteral("а"));
+    EXPECT_EQ(form->DBDom->text(), QStringLiteral("№5а"));
+    EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
+    Type(form->DBDom, QStringLiteral("№"));
+    EXPECT_EQ(form->DBDom->text(), QStringLiteral("№5а"));
+    EXPECT_EQ(QToolTip::text(), widgets::UnholdableMessage(U'№'));
+    QTest::keyClick(form->DBDom, Qt::Key_Home);
+    QTest::keyClick(form->DBDom, Qt::Key_Delete);
+    EXPECT_EQ(form->DBDom->text(), QStringLiteral("5а"));
 }
 
 }  // namespace
