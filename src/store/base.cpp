@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "store/base_change.h"
+#include "store/dbf_layout.h"
 
 namespace store {
 
@@ -15,24 +16,11 @@ TBase* TelBase = nullptr;
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kDescriptorSize = 32;
-constexpr std::size_t kFieldCount = 5;
-constexpr std::int64_t kMinFileSize = kHeaderSize + kFieldCount * kDescriptorSize;  // 192
-constexpr std::uint16_t kMaxRecLen = 255;
-constexpr char kEndMark = 0x1A;
-constexpr char kBlank = ' ';
-// The file's descriptors in their order, and where each goes in the layout.
-constexpr TFieldIndex kDescriptorOrder[kFieldCount] = {fiTel, fiFIO, fiUl, fiDom, fiKv};
+using dbf::kBlank;
+using dbf::kDescriptorOrder;
+using dbf::kEndMark;
+using dbf::kPresent;
 constexpr std::size_t kReadAheadBlock = 256 * 1024;
-
-std::uint16_t LE16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::int32_t LE32(const unsigned char* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
 
 // After an append the position lies past the new last record, so both the
 // new record and the one after it need a 32-bit number; a table that counts
@@ -89,30 +77,18 @@ std::uint8_t TBase::Open() {
 // Reads the header and the first five descriptors, and refuses a table whose
 // header would make a record reach outside its image or into the header.
 std::uint8_t TBase::ReadHeader() {
-    if (file_.Size() < kMinFileSize) return stCannotOpen;
-    unsigned char head[kMinFileSize];
+    if (file_.Size() < dbf::kMinFileSize) return stCannotOpen;
+    unsigned char head[dbf::kMinFileSize];
     file_.Seek(0);
     if (file_.Read(head, sizeof head) != sizeof head) return stCannotOpen;
 
-    const std::int32_t recCount = LE32(head + 4);
-    const std::uint16_t headerLen = LE16(head + 8);
-    const std::uint16_t recLen = LE16(head + 10);
-    TFieldLayout layout;
-    unsigned fieldsLen = 0;
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        const unsigned char* d = head + kHeaderSize + i * kDescriptorSize;
-        TFieldInfo& field = layout[kDescriptorOrder[i]];
-        field.Name.assign(reinterpret_cast<const char*>(d), 10);
-        field.Len = LE16(d + 16);
-        fieldsLen += field.Len;
-    }
-    if (recCount < 0 || headerLen < kMinFileSize || recLen < 2 || recLen > kMaxRecLen || fieldsLen > recLen - 1u)
-        return stCannotOpen;
+    const dbf::Header header = dbf::DecodeHeader(head);
+    if (!header.Opens()) return stCannotOpen;
 
-    recCount_ = recCount;
-    headerLen_ = headerLen;
-    recLen_ = recLen;
-    layout_ = layout;
+    recCount_ = header.recCount;
+    headerLen_ = header.headerLen;
+    recLen_ = header.recLen;
+    layout_ = header.fields;
     shape_ = RecordShape::Of(layout_);
     return stDone;
 }
@@ -129,8 +105,16 @@ std::uint8_t TBase::Close() {
 // needs the file to reach H + n·L. Kept two below the largest number, so
 // that a scan's position past the record whose read found the end fits.
 std::int32_t TBase::RecordsHeldBy(std::int64_t fileSize) const {
-    const std::int64_t records = (fileSize - headerLen_) / recLen_;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(records, 0, INT32_MAX - 2));
+    const std::int64_t records = dbf::WholeRecords(headerLen_, recLen_, fileSize);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
+}
+
+// The count as the header gives it now, whatever the file holds.
+std::int32_t TBase::HeaderCount() {
+    unsigned char count[dbf::kCountSize] = {};
+    file_.Seek(dbf::kCountAt);
+    if (file_.Read(count, sizeof count) != sizeof count) return 0;
+    return dbf::DecodeCount(count);
 }
 
 std::int32_t TBase::WholeRecordsInFile() {
@@ -149,9 +133,7 @@ bool TBase::EndMarkInPlace() {
     return there;
 }
 
-std::int64_t TBase::RecordOffset(std::int32_t n) const {
-    return static_cast<std::int64_t>(headerLen_) + (static_cast<std::int64_t>(n) - 1) * recLen_;
-}
+std::int64_t TBase::RecordOffset(std::int64_t n) const { return dbf::RecordOffset(headerLen_, recLen_, n); }
 
 // A closed store fails as the file layer does for a file that is not open.
 void TBase::RequireOpenFile() {
@@ -315,7 +297,7 @@ void TBase::Append(const TBaseRec& rec) {
     std::string image = BuildFields(rec);
     image += kEndMark;
     change.Write(ImageOffset(n), image.data(), image.size());
-    change.Write(RecordOffset(n), &kBlank, 1);
+    change.Write(RecordOffset(n), &kPresent, 1);
     change.WriteCount(n);
     change.Done();
     recCount_ = n;

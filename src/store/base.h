@@ -188,8 +188,8 @@ private:
     class Change;
 
     std::uint8_t ReadHeader();
-    std::int64_t RecordOffset(std::int32_t n) const;  // where record n's deletion flag stands
-    std::int64_t ImageOffset(std::int32_t n) const { return RecordOffset(n) + 1; }
+    std::int64_t RecordOffset(std::int64_t n) const;  // where record n's deletion flag stands
+    std::int64_t ImageOffset(std::int64_t n) const { return RecordOffset(n) + 1; }
     std::int32_t RecordsHeldBy(std::int64_t fileSize) const;
     void RequireOpenFile();
     void RequireRecord(std::int32_t n, const char* operation) const;
@@ -213,8 +213,8 @@ private:
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;
-    std::size_t FoundIndex(std::int32_t i) const;
-    std::int32_t HeaderCount();  // the header's count as it stands in the file  // where entry i (1..FoundCount) stands
+    std::size_t FoundIndex(std::int32_t i) const;  // where entry i (1..FoundCount) stands
+    std::int32_t HeaderCount();                    // the header's count as it stands in the file
 
     std::int32_t CompareTel(const char* a, const char* b) const;
     std::int32_t CompareFIO(const char* a, const char* b) const;

@@ -13,7 +13,7 @@ namespace store {
 namespace {
 
 using dbf::kEndMark;
-using dbf::kBlank;
+using dbf::kPresent;
 constexpr std::size_t kAppendBlock = 1 << 20;
 
 }  // namespace
@@ -45,12 +45,12 @@ void TBase::AppendRecs(std::span<const TBaseRec> recs) {
         const std::int32_t n = change.Records() + 1;
         block.clear();
         for (const TBaseRec& rec : recs.subspan(first, count)) {
-            if (!block.empty()) block += kBlank;
+            if (!block.empty()) block += kPresent;  // the flag of each record after the first
             block += BuildFields(rec);
         }
         block += kEndMark;
         change.Write(ImageOffset(n), block.data(), block.size());
-        change.Write(RecordOffset(n), &kBlank, 1);
+        change.Write(RecordOffset(n), &kPresent, 1);
         change.WriteCount(n - 1 + static_cast<std::int32_t>(count));
         change.Done();
         recCount_ = n - 1 + static_cast<std::int32_t>(count);

@@ -52,14 +52,4 @@ TMendResult TBase::Mend() {
     return result;
 }
 
-// The count as the header gives it now, whatever the file holds.
-std::int32_t TBase::HeaderCount() {
-    unsigned char count[4] = {};
-    file_.Seek(4);
-    if (file_.Read(count, sizeof count) != sizeof count) return 0;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(count[0]) | (static_cast<std::uint32_t>(count[1]) << 8) |
-                                     (static_cast<std::uint32_t>(count[2]) << 16) |
-                                     (static_cast<std::uint32_t>(count[3]) << 24));
-}
-
 }  // namespace store
