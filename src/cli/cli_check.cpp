@@ -40,6 +40,9 @@ std::string Describe(const TFinding& f, const store::TTableCheck& check) {
             return "длина заголовка " + N(f.a) + " больше всего файла (" + Counted(f.b, "байт", "байта", "байт") + ")";
         case TFindingKind::TooFewFields:
             return "описаний полей " + N(f.a) + ", а нужно пять: телефон, фамилия, улица, дом, квартира";
+        case TFindingKind::DescriptorCut:
+            return "длина заголовка " + N(f.a) + " не сходится с описаниями полей: на ней обрывается описание поля, "
+                   "а описания должны кончаться байтом 0x0D или концом заголовка";
         case TFindingKind::FieldsDontSum:
             return "длины полей вместе " + N(f.a) + ", а длина записи " + N(f.b) +
                    ": должна быть на 1 больше, на байт пометки удаления";
@@ -150,9 +153,9 @@ int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!repair || sound) return sound ? kDone : kFindings;
     if (!check.Mendable()) {
         err << "abonix-cli check: "
-            << (check.storeOpens ? "--repair поправляет только число записей, метку конца и байты после неё; "
-                                   "остальное оставлено как есть"
-                                 : "таблицу с таким заголовком --repair не чинит: поля и длины заголовка не трогаются")
+            << (check.storeChanges ? "--repair поправляет только число записей, метку конца и байты после неё; "
+                                     "остальное оставлено как есть"
+                                   : "таблицу с таким заголовком --repair не чинит: поля и длины заголовка не трогаются")
             << "\n";
         return kFindings;
     }

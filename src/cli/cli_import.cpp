@@ -212,6 +212,7 @@ int CmdImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::ifstream in(PathOf(o.file), std::ios::binary);
     if (!in) throw OpenError("файл \"" + o.file + "\" не читается");
     OpenTable table(o.table);
+    table->RequireChangeable("Импорт");
     const std::int32_t records = table->FRecCount();
     if (records != table->WholeRecordsInFile()) {
         err << prefix << "в заголовке таблицы \"" << o.table << "\" записей " << records << ", а целых записей в файле "

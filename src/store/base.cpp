@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "store/base_change.h"
 #include "store/dbf_layout.h"
@@ -29,6 +30,23 @@ void RequireRoomToAppend(std::int32_t recCount, const std::string& fileName) {
     if (recCount < INT32_MAX - 1) return;
     throw ERecordRange("Добавление записи: в таблице \"" + fileName + "\" уже " + std::to_string(recCount) +
                        " записей, больше номеров нет");
+}
+
+std::string HeaderFaultText(dbf::HeaderFault fault, std::uint16_t headerLen, std::int64_t fileSize,
+                            const dbf::Descriptors& descriptors) {
+    switch (fault) {
+        case dbf::HeaderFault::None: return {};
+        case dbf::HeaderFault::PastFile:
+            return "длина заголовка " + std::to_string(headerLen) + " больше длины всего файла (" +
+                   std::to_string(fileSize) + "), записи за ним не видны";
+        case dbf::HeaderFault::TooFewFields:
+            return "описаний полей " + std::to_string(descriptors.count) + ", а нужно пять";
+        case dbf::HeaderFault::CutsDescriptor:
+            return "длина заголовка " + std::to_string(headerLen) +
+                   " не сходится с описаниями полей: на ней обрывается описание поля со смещения " +
+                   std::to_string(descriptors.end);
+    }
+    return {};
 }
 
 void PutField(std::string& image, std::size_t offset, std::size_t len, const std::string& value) {
@@ -76,21 +94,47 @@ std::uint8_t TBase::Open() {
 
 // Reads the header and the first five descriptors, and refuses a table whose
 // header would make a record reach outside its image or into the header.
+// Of a table it opens it reads the whole header, to see whether the store
+// may change it.
 std::uint8_t TBase::ReadHeader() {
-    if (file_.Size() < dbf::kMinFileSize) return stCannotOpen;
-    unsigned char head[dbf::kMinFileSize];
+    const std::int64_t size = file_.Size();
+    if (size < dbf::kMinFileSize) return stCannotOpen;
+    std::vector<unsigned char> head(dbf::kMinFileSize);
     file_.Seek(0);
-    if (file_.Read(head, sizeof head) != sizeof head) return stCannotOpen;
+    if (file_.Read(head.data(), head.size()) != head.size()) return stCannotOpen;
 
-    const dbf::Header header = dbf::DecodeHeader(head);
+    const dbf::Header header = dbf::DecodeHeader(head.data());
     if (!header.Opens()) return stCannotOpen;
+    if (header.headerLen > dbf::kMinFileSize) {  // as far as the file has it
+        head.resize(static_cast<std::size_t>(std::min<std::int64_t>(header.headerLen, size)));
+        head.resize(dbf::kMinFileSize + file_.Read(head.data() + dbf::kMinFileSize, head.size() - dbf::kMinFileSize));
+    }
+    const dbf::Descriptors descriptors = dbf::ScanDescriptors(head.data(), head.size());
 
     recCount_ = header.recCount;
     headerLen_ = header.headerLen;
     recLen_ = header.recLen;
     layout_ = header.fields;
     shape_ = RecordShape::Of(layout_);
+    changeFault_ = HeaderFaultText(dbf::FaultOf(headerLen_, descriptors, size), headerLen_, size, descriptors);
     return stDone;
+}
+
+// Each change checks the length again, under its lock: another program may
+// have cut the file since the table was opened.
+void TBase::RequireChangeableHeader(const char* operation, std::int64_t fileSize) const {
+    const std::string fault =
+        changeFault_.empty() && headerLen_ > fileSize
+            ? HeaderFaultText(dbf::HeaderFault::PastFile, headerLen_, fileSize, dbf::Descriptors{})
+            : changeFault_;
+    if (fault.empty()) return;
+    throw ETableHeader(std::string(operation) + ": таблицу \"" + fileName_ + "\" можно только читать: " + fault +
+                       "; таблица не изменена");
+}
+
+void TBase::RequireChangeable(const char* operation) {
+    RequireOpenFile();
+    RequireChangeableHeader(operation, file_.Size());
 }
 
 std::uint8_t TBase::Close() {

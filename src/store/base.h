@@ -68,6 +68,15 @@ public:
     explicit ETableReplaced(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A change refused because the table's header does not fit its file or
+// does not agree with its field descriptors: the store reads such a table,
+// as far as its file lets it, but writes nothing into it, since a change
+// would put records where neither it nor any other program reads them.
+class ETableHeader : public std::runtime_error {
+public:
+    explicit ETableHeader(const std::string& message) : std::runtime_error(message) {}
+};
+
 // Every change of a table holds this lock for its whole duration: the byte
 // at which Clipper, and Harbour's default DBFNTX scheme after it, lock a
 // table's header to append, far past the records of any phone book, so that
@@ -170,6 +179,11 @@ public:
     const std::string& FFileName() const { return fileName_; }
     std::uint16_t FHeaderLen() const { return headerLen_; }
     std::uint16_t FRecLen() const { return recLen_; }
+    // Why every change of the open table is refused (ETableHeader), or
+    // empty when the store changes it; RequireChangeable raises that error,
+    // as a change would, for a caller that must know before it begins.
+    const std::string& ChangeFault() const { return changeFault_; }
+    void RequireChangeable(const char* operation);
     std::int64_t FileSize() { return file_.Size(); }
     std::int32_t WholeRecordsInFile();  // records whose field bytes are all in the file
     bool EndMarkInPlace();              // the byte after the counted records is 0x1A
@@ -188,6 +202,7 @@ private:
     class Change;
 
     std::uint8_t ReadHeader();
+    void RequireChangeableHeader(const char* operation, std::int64_t fileSize) const;
     std::int64_t RecordOffset(std::int64_t n) const;  // where record n's deletion flag stands
     std::int64_t ImageOffset(std::int64_t n) const { return RecordOffset(n) + 1; }
     std::int32_t RecordsHeldBy(std::int64_t fileSize) const;
@@ -231,6 +246,7 @@ private:
     bool open_ = false;
     std::uint16_t headerLen_ = 0;
     std::uint16_t recLen_ = 0;
+    std::string changeFault_;  // see ChangeFault
     std::int32_t curRec_ = 0;
 
     // A run of ReadNext calls reads ahead in blocks; any other operation

@@ -16,6 +16,7 @@ TBase::Change::Change(TBase& base, const char* operation) : base_(base) {
         base_.RequireSameFile(operation, "таблица не изменена");
         const std::int32_t header = base_.HeaderCount();
         sizeBefore_ = file.Size();
+        base_.RequireChangeableHeader(operation, sizeBefore_);
         records_ = std::max(0, std::min(header, base_.RecordsHeldBy(sizeBefore_)));
         base_.recCount_ = records_;
         file.Seek(positionBefore_);

@@ -26,10 +26,6 @@ TMendResult TBase::Mend() {
     TMendResult result;
     result.oldCount = HeaderCount();
     const std::int64_t size = change.SizeBefore();
-    if (size < headerLen_)  // the end mark would land inside the header
-        throw ERecordRange("Исправление таблицы: заголовок таблицы \"" + fileName_ + "\" длиннее файла (" +
-                           std::to_string(headerLen_) + " байт, файл " + std::to_string(size) +
-                           "); таблица не изменена");
     const std::int32_t whole = RecordsHeldBy(size);
     const std::int64_t end = RecordOffset(whole + 1);  // where the end mark belongs
 

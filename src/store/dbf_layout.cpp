@@ -24,4 +24,24 @@ bool Header::Opens() const {
            fieldsLen <= recLen - 1u;
 }
 
+Descriptors ScanDescriptors(const unsigned char* header, std::size_t len) {
+    Descriptors d;
+    while (d.end + kDescriptorSize <= len && header[d.end] != kDescriptorEnd) {
+        ++d.count;
+        d.end += kDescriptorSize;
+    }
+    d.terminated = d.end < len && header[d.end] == kDescriptorEnd;
+    return d;
+}
+
+// Records begin at H, so the descriptors must end there: with the
+// terminator inside the header (what follows it, as a FoxPro backlink,
+// belongs to the header too), or exactly at H without one.
+HeaderFault FaultOf(std::uint16_t headerLen, const Descriptors& descriptors, std::int64_t fileSize) {
+    if (headerLen > fileSize) return HeaderFault::PastFile;
+    if (descriptors.count < kFieldCount) return HeaderFault::TooFewFields;
+    if (!descriptors.terminated && descriptors.end != headerLen) return HeaderFault::CutsDescriptor;
+    return HeaderFault::None;
+}
+
 }  // namespace store::dbf

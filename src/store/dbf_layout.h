@@ -92,6 +92,30 @@ struct Header {
 // From the file's first kMinFileSize bytes.
 Header DecodeHeader(const unsigned char* bytes);
 
+// The descriptors from offset 32 on: the 32-byte slots that lie wholly in
+// the header's first `len` bytes, up to the first that begins with the
+// terminator.
+struct Descriptors {
+    std::size_t count = 0;
+    std::size_t end = kDescriptorsAt;  // where the terminator stands, or the slot the bytes cut
+    bool terminated = false;
+};
+Descriptors ScanDescriptors(const unsigned char* header, std::size_t len);
+
+// Why the store reads a table it opens but changes nothing in it: a change
+// would write records where no program reads them (a header longer than
+// the file hides every record after it), or over the descriptors, or by a
+// layout the descriptors do not give.
+enum class HeaderFault : std::uint8_t {
+    None,
+    PastFile,        // H is more than the file's length
+    TooFewFields,    // fewer than five descriptors before the terminator
+    CutsDescriptor,  // H ends inside a descriptor: neither the terminator nor the header's end after the last
+};
+
+// The descriptors are those of the header's bytes that the file holds.
+HeaderFault FaultOf(std::uint16_t headerLen, const Descriptors& descriptors, std::int64_t fileSize);
+
 // Where record n (from 1) begins, its deletion flag: H + (n - 1)·L, in 64
 // bits for any n and any header.
 inline std::int64_t RecordOffset(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t n) {

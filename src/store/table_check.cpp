@@ -56,9 +56,10 @@ struct Layout {
 };
 
 // The descriptors from offset 32 on, up to the terminator or the header's
-// end: at least five are needed, and together they fill the record after
-// its flag byte.
-Layout CheckDescriptors(const std::vector<unsigned char>& header, const dbf::Header& decoded, TTableCheck& result,
+// end: at least five are needed, the header must end where they do, and
+// together they fill the record after its flag byte.
+Layout CheckDescriptors(const std::vector<unsigned char>& header, const dbf::Header& decoded,
+                        const dbf::Descriptors& descriptors, dbf::HeaderFault fault, TTableCheck& result,
                         Collector& found) {
     Layout layout;  // of the five the store reads, terminator or not
     unsigned at = 1;
@@ -68,15 +69,17 @@ Layout CheckDescriptors(const std::vector<unsigned char>& header, const dbf::Hea
         at += layout.fieldLen[field];
     }
 
-    std::size_t descriptors = 0;
     std::int64_t sum = 0;
-    std::size_t d = dbf::kDescriptorsAt;
-    for (; d + kDescriptorSize <= header.size() && header[d] != dbf::kDescriptorEnd; d += kDescriptorSize) {
-        ++descriptors;
-        const bool character = header[d + dbf::kTypeAt] == 'C';  // a character field's length takes both bytes
-        sum += character ? dbf::GetLE16(&header[d + dbf::kFieldLenAt]) : header[d + dbf::kFieldLenAt];
+    for (std::size_t i = 0; i < descriptors.count; ++i) {
+        const unsigned char* d = header.data() + dbf::kDescriptorsAt + i * kDescriptorSize;
+        const bool character = d[dbf::kTypeAt] == 'C';  // a character field's length takes both bytes
+        sum += character ? dbf::GetLE16(d + dbf::kFieldLenAt) : d[dbf::kFieldLenAt];
     }
-    if (descriptors < kFieldCount) found.Add(TFindingKind::TooFewFields, static_cast<std::int64_t>(d), descriptors);
+    const auto end = static_cast<std::int64_t>(descriptors.end);
+    if (descriptors.count < kFieldCount)
+        found.Add(TFindingKind::TooFewFields, end, static_cast<std::int64_t>(descriptors.count));
+    else if (fault == dbf::HeaderFault::CutsDescriptor && result.headerLen >= kMinTableSize)
+        found.Add(TFindingKind::DescriptorCut, end, result.headerLen);
     if (sum + 1 != result.recLen) found.Add(TFindingKind::FieldsDontSum, dbf::kRecLenAt, sum, result.recLen);
     return layout;
 }
@@ -154,7 +157,7 @@ bool MarksCodePage866(unsigned char languageDriver) {
 }
 
 bool TTableCheck::Mendable() const {
-    if (!storeOpens) return false;
+    if (!storeChanges) return false;
     return std::any_of(findings.begin(), findings.end(), [](const TFinding& f) {
         return f.kind == TFindingKind::CountDiffers || f.kind == TFindingKind::NoEndMark ||
                f.kind == TFindingKind::BytesAfterEndMark || f.kind == TFindingKind::CutRecord;
@@ -188,9 +191,11 @@ TCheckStatus CheckTable(const std::string& path, TTableCheck& result, std::size_
     }
 
     Collector found(result, listPerKind);
+    const dbf::Descriptors descriptors = dbf::ScanDescriptors(header.data(), header.size());
+    const dbf::HeaderFault fault = dbf::FaultOf(result.headerLen, descriptors, result.fileSize);
     CheckHeader(header, result, found);
-    const Layout layout = CheckDescriptors(header, decoded, result, found);
-    result.storeOpens = decoded.Opens() && result.headerLen <= result.fileSize;
+    const Layout layout = CheckDescriptors(header, decoded, descriptors, fault, result, found);
+    result.storeChanges = decoded.Opens() && fault == dbf::HeaderFault::None;
     if (result.recLen < 2 || result.headerLen < kMinTableSize || result.headerLen > result.fileSize)
         return TCheckStatus::Done;  // no records to find
 
