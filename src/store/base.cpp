@@ -148,8 +148,21 @@ std::uint8_t TBase::Close() {
 // A record is there when its field bytes are all in the file: record n
 // needs the file to reach H + n·L. Kept two below the largest number, so
 // that a scan's position past the record whose read found the end fits.
-std::int32_t TBase::RecordsHeldBy(std::int64_t fileSize) const {
+std::int32_t TBase::WholeRecordsBy(std::int64_t fileSize) const {
     const std::int64_t records = dbf::WholeRecords(headerLen_, recLen_, fileSize);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
+}
+
+// Past the records the store counts, the end mark in a record's flag ends
+// the table; the position is left where it was.
+std::int32_t TBase::RecordsHeldBy(std::int64_t fileSize) {
+    const std::int64_t position = file_.Position();
+    const std::int64_t records =
+        dbf::RecordsOfTable(headerLen_, recLen_, fileSize, recCount_, [this](std::int64_t at, char* into, std::size_t n) {
+            file_.Seek(at);
+            return file_.Read(into, n);
+        });
+    file_.Seek(position);
     return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
 }
 

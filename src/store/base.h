@@ -185,8 +185,10 @@ public:
     const std::string& ChangeFault() const { return changeFault_; }
     void RequireChangeable(const char* operation);
     std::int64_t FileSize() { return file_.Size(); }
-    std::int32_t WholeRecordsInFile();  // records whose field bytes are all in the file
-    bool EndMarkInPlace();              // the byte after the counted records is 0x1A
+    // Records whose field bytes are all in the file, up to a record past the
+    // counted ones whose flag is the end mark: what a search reads.
+    std::int32_t WholeRecordsInFile();
+    bool EndMarkInPlace();  // the byte after the counted records is 0x1A
 
 private:
     // Where the five fields lie in a record image (and in a found entry,
@@ -205,7 +207,8 @@ private:
     void RequireChangeableHeader(const char* operation, std::int64_t fileSize) const;
     std::int64_t RecordOffset(std::int64_t n) const;  // where record n's deletion flag stands
     std::int64_t ImageOffset(std::int64_t n) const { return RecordOffset(n) + 1; }
-    std::int32_t RecordsHeldBy(std::int64_t fileSize) const;
+    std::int32_t WholeRecordsBy(std::int64_t fileSize) const;
+    std::int32_t RecordsHeldBy(std::int64_t fileSize);  // the whole ones, to an end mark past the counted
     void RequireOpenFile();
     void RequireRecord(std::int32_t n, const char* operation) const;
     void RequireSameFile(const char* operation, const char* outcome);

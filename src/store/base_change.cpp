@@ -17,7 +17,7 @@ TBase::Change::Change(TBase& base, const char* operation) : base_(base) {
         const std::int32_t header = base_.HeaderCount();
         sizeBefore_ = file.Size();
         base_.RequireChangeableHeader(operation, sizeBefore_);
-        records_ = std::max(0, std::min(header, base_.RecordsHeldBy(sizeBefore_)));
+        records_ = std::max(0, std::min(header, base_.WholeRecordsBy(sizeBefore_)));
         base_.recCount_ = records_;
         file.Seek(positionBefore_);
     } catch (...) {

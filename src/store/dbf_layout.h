@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "store/base.h"
 
@@ -128,5 +129,14 @@ inline std::int64_t WholeRecords(std::uint16_t headerLen, std::uint16_t recLen, 
     if (recLen == 0 || fileSize <= headerLen) return 0;
     return (fileSize - headerLen) / recLen;
 }
+
+// The records of a table: its whole records, but past the `counted` ones
+// a record whose flag byte is the end mark ends the table, as DOS tools
+// leave a table padded with end marks to a whole block. `readAt` reads up
+// to n bytes at an offset and gives how many came; it is called only when
+// the file holds whole records past the counted ones.
+using ReadAt = std::function<std::size_t(std::int64_t offset, char* into, std::size_t n)>;
+std::int64_t RecordsOfTable(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t fileSize, std::int64_t counted,
+                            const ReadAt& readAt);
 
 }  // namespace store::dbf

@@ -4,6 +4,7 @@
 // the edge of 32 bits.
 #include "cli_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace clitest {
@@ -22,6 +23,8 @@ std::string WithHeaderLen(std::string bytes, unsigned headerLen) {
     bytes[9] = static_cast<char>(headerLen >> 8);
     return bytes;
 }
+
+std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 class TableShapeTest : public CliTableTest {
 protected:
@@ -77,6 +80,35 @@ TEST_F(TableShapeTest, ADescriptorCutByTheHeaderLengthIsFoundAndTheTableNotChang
     EXPECT_TRUE(Has(r.out, "смещение 192: длина заголовка 193 не сходится с описаниями полей")) << r.out;
     EXPECT_EQ(Bytes(table_), bytes);
     EXPECT_EQ(RunCli({"find", table_, "--count"}).out, "20\n");
+}
+
+// DOS tools pad a table with end marks to a whole block.
+TEST_F(TableShapeTest, EndMarksPaddingATableEndItAtTheFirst) {
+    DbfTable t = TwentyRows();
+    t.trailer = std::string(2048 - t.Bytes().size(), '\x1A');
+    t.WriteTo(table_);
+    const std::string padded = t.Bytes();
+    ASSERT_EQ(padded.size(), 2048u);
+
+    auto r = RunCli({"find", table_, "--count"});
+    EXPECT_EQ(r.out, "20\n") << r.err;
+    r = RunCli({"export", table_});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), 21u) << "the column names and 20 rows";
+    r = RunCli({"info", table_});
+    EXPECT_TRUE(Has(r.out, "Целых записей в файле: 20\n")) << r.out;
+
+    r = RunCli({"check", table_});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "смещение 1834: после метки конца ещё 214 байт\nЗамечаний: 1.\n");
+
+    r = RunCli({"check", table_, "--repair"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, "Отрезано байт после метки конца: 214.\n")) << r.out;
+    EXPECT_FALSE(Has(r.out, "Число записей в заголовке")) << r.out;
+    EXPECT_TRUE(Has(r.out, "После исправления:\nТаблица в порядке: записей 20.\n")) << r.out;
+    EXPECT_EQ(Bytes(table_), TwentyRows().Bytes());
+    EXPECT_EQ(Bytes(table_ + ".bak"), padded);
 }
 
 }  // namespace

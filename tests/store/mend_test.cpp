@@ -29,6 +29,8 @@ TEST_F(StoreTest, MendLeavesTheSoundTableOfTheWholeRecords) {
         {"no end mark", 0, false, "", {4, 4, true, 0}},
         {"a wrong byte for the end mark", 0, false, "#", {4, 4, true, 0}},
         {"bytes after the end mark", 0, true, "tail", {4, 4, false, 4}},
+        {"end marks padding the table past whole records", 0, true, std::string(300, '\x1A'), {4, 4, false, 300}},
+        {"end marks padding it, the count one less", -1, true, std::string(300, '\x1A'), {3, 4, false, 300}},
         {"a cut record", 0, false, cut, {4, 4, true, 19}},
         {"a cut record and the count with it", 1, false, cut, {5, 4, true, 19}},
         {"sound already", 0, true, "", {4, 4, false, 0}},
