@@ -184,7 +184,7 @@ bool TBase::EndMarkInPlace() {
     RequireOpenFile();
     const std::int64_t position = file_.Position();
     char mark = 0;
-    file_.Seek(RecordOffset(recCount_ + 1));
+    file_.Seek(RecordOffset(std::int64_t{recCount_} + 1));
     const bool there = file_.Read(&mark, 1) == 1 && mark == kEndMark;
     file_.Seek(position);
     return there;

@@ -111,5 +111,16 @@ TEST_F(TableShapeTest, EndMarksPaddingATableEndItAtTheFirst) {
     EXPECT_EQ(Bytes(table_ + ".bak"), padded);
 }
 
+TEST_F(TableShapeTest, InfoOnACountAtTheLargest32BitNumber) {
+    DbfTable t = TwentyRows();
+    t.countDelta = INT32_MAX - 20;
+    t.WriteTo(table_);
+    const auto r = RunCli({"info", table_});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "Записей по заголовку: 2147483647\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Метка конца: нет\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Целых записей в файле: 20\n")) << r.out;
+}
+
 }  // namespace
 }  // namespace clitest
