@@ -150,6 +150,9 @@ public:
     // right after the last of them and cuts what follows; no record byte or
     // deletion flag changes.
     TMendResult Mend();
+    // States code page 866 in the header's language driver byte when the
+    // table states none (0, as LibreOffice saves it); true when it wrote.
+    bool MarkCodePage866();
     std::int32_t DeleteRec(std::int32_t n);
     // The same through an entry found earlier (a found entry, or one
     // LoadOne or ReadRec gave): made only while record found.RecNo still

@@ -1,6 +1,7 @@
 // Mending a table that another program left out of shape: the count, the
 // end mark and the file's length are set to what the records the file holds
-// whole call for. Nothing else is written.
+// whole call for; and, on its own request, the code page a table saved by
+// LibreOffice does not state. Nothing else is written.
 #include <cstdint>
 
 #include "store/base.h"
@@ -46,6 +47,22 @@ TMendResult TBase::Mend() {
     curRec_ = recCount_ + 1;
     file_.Seek(end + 1);
     return result;
+}
+
+// The text of the table is in code page 866 whatever the byte says; a
+// table that says nothing tells other programs so once this is written.
+bool TBase::MarkCodePage866() {
+    ForgetReadAhead();
+    RequireOpenFile();
+    const std::int64_t position = file_.Position();
+    Change change(*this, "Исправление таблицы");
+    unsigned char driver = 0;
+    file_.Seek(dbf::kLanguageDriverAt);
+    if (file_.Read(&driver, 1) != 1 || driver != dbf::kLanguageDriverUnstated) return false;
+    change.Write(dbf::kLanguageDriverAt, &dbf::kLanguageDriver866, 1);
+    change.Done();
+    file_.Seek(position);
+    return true;
 }
 
 }  // namespace store

@@ -46,9 +46,11 @@ inline constexpr char kDeleted = '*';
 inline constexpr char kEndMark = 0x1A;
 inline constexpr std::uint16_t kMaxRecLen = 255;
 
-// Language drivers that mark code page 866: "Russian OEM" and "Russian MS-DOS".
+// Language drivers that mark code page 866: "Russian OEM" and "Russian
+// MS-DOS"; 0 states none (LibreOffice writes it so).
 inline constexpr unsigned char kLanguageDriver866 = 0x26;
 inline constexpr unsigned char kLanguageDriver866Dos = 0x65;
+inline constexpr unsigned char kLanguageDriverUnstated = 0;
 
 // Little-endian numbers, as every number of the layout is stored.
 inline std::uint16_t GetLE16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }

@@ -91,7 +91,8 @@ void CheckHeader(const std::vector<unsigned char>& header, TTableCheck& result, 
     if (result.headerLen < kMinTableSize) found.Add(TFindingKind::HeaderLenUnusable, dbf::kHeaderLenAt, result.headerLen);
     if (result.headerLen > result.fileSize)
         found.Add(TFindingKind::HeaderPastFile, dbf::kHeaderLenAt, result.headerLen, result.fileSize);
-    if (!MarksCodePage866(languageDriver))
+    result.codePageUnstated = languageDriver == dbf::kLanguageDriverUnstated;
+    if (!MarksCodePage866(languageDriver) && !result.codePageUnstated)
         found.Add(TFindingKind::CodePageByte, dbf::kLanguageDriverAt, languageDriver);
 }
 

@@ -19,7 +19,7 @@ enum class TFindingKind : std::uint8_t {
     TooFewFields,       // a = descriptors before the terminator
     DescriptorCut,      // a = H, which ends inside the descriptor that begins at the offset
     FieldsDontSum,      // a = the fields' lengths together, b = L
-    CodePageByte,       // a = byte 29 (language driver), not one that marks code page 866
+    CodePageByte,       // a = byte 29 (language driver): another code page than 866
     CountDiffers,       // a = R, b = records the file holds whole
     // The records, one finding per record.
     MarkedDeleted,  // a = record number
@@ -56,6 +56,9 @@ struct TTableCheck {
     // it and it agrees with its descriptors, so Mend can set right what the
     // count, the end mark and the end get wrong.
     bool storeChanges = false;
+    // Byte 29 is 0: the table states no code page, as LibreOffice saves it.
+    // Sound, and only noted; a mend may state 866.
+    bool codePageUnstated = false;
 
     bool Sound() const { return findings.empty(); }
     bool Mendable() const;  // the store opens it and the count or the end is wrong

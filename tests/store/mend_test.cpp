@@ -57,5 +57,22 @@ TEST_F(StoreTest, MendLeavesTheSoundTableOfTheWholeRecords) {
     }
 }
 
+// Byte 29 and nothing else, and only where the table states no code page.
+TEST_F(StoreTest, MarkCodePage866StatesItOnlyWhereNoneIsStated) {
+    for (const int driver : {0x00, 0x65, 0xC9}) {
+        SCOPED_TRACE(driver);
+        std::string bytes = FourRows().Bytes();
+        bytes[29] = static_cast<char>(driver);
+        testkit::WriteFileBytes(path_, bytes);
+        base_ = std::make_unique<TBase>();
+        base_->SetFileName(path_);
+        ASSERT_EQ(base_->Open(), store::stDone);
+        EXPECT_EQ(base_->MarkCodePage866(), driver == 0);
+        if (driver == 0) bytes[29] = 0x26;
+        EXPECT_EQ(FileBytes(), bytes);
+        EXPECT_EQ(base_->FRecCount(), 4);
+    }
+}
+
 }  // namespace
 }  // namespace storetest
