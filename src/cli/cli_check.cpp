@@ -166,7 +166,7 @@ int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const std::string backup = path + ".bak";
     {
         OpenTable table(path);  // first, so that a table that cannot be written leaves no copy behind
-        if (!Backup(path, backup, err)) return kFindings;
+        if (!Backup(path, backup, err)) return sound ? kDone : kFindings;  // the code page alone: still sound
         out << "Копия до исправления: " << backup << "\n";
         if (mend) ReportMend(table->Mend(), out);
         if (markCodePage && table->MarkCodePage866()) out << "Кодовая страница записана: байт 29 теперь 0x26 (866).\n";

@@ -202,6 +202,13 @@ TEST_F(CheckTest, ATableThatStatesNoCodePageIsSoundAndARepairStates866) {
     stated[29] = 0x26;
     EXPECT_EQ(Bytes(table_), stated);
     EXPECT_EQ(Bytes(table_ + ".bak"), bytes);
+
+    // A copy in the way keeps the byte as it is, and the table is still sound.
+    Write("phones.dbf", bytes);
+    r = RunCli({"check", table_, "--repair"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.err, "уже есть")) << r.err;
+    EXPECT_EQ(Bytes(table_), bytes);
     std::filesystem::remove(table_ + ".bak");
 
     // With other damage the same repair mends both.
