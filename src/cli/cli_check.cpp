@@ -41,8 +41,9 @@ std::string Describe(const TFinding& f, const store::TTableCheck& check) {
         case TFindingKind::TooFewFields:
             return "описаний полей " + N(f.a) + ", а нужно пять: телефон, фамилия, улица, дом, квартира";
         case TFindingKind::DescriptorCut:
-            return "длина заголовка " + N(f.a) + " не сходится с описаниями полей: на ней обрывается описание поля, "
-                   "а описания должны кончаться байтом 0x0D или концом заголовка";
+            return "длина заголовка " + N(f.a) +
+                   " не сходится с описаниями полей: на ней обрывается описание поля, а описания должны кончаться "
+                   "байтом 0x0D или концом заголовка";
         case TFindingKind::FieldsDontSum:
             return "длины полей вместе " + N(f.a) + ", а длина записи " + N(f.b) +
                    ": должна быть на 1 больше, на байт пометки удаления";
@@ -158,9 +159,10 @@ int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const bool markCodePage = check.codePageUnstated && check.storeChanges;
     if (!sound && !mend)
         err << "abonix-cli check: "
-            << (check.storeChanges ? "--repair поправляет только число записей, метку конца и байты после неё; "
-                                     "остальное оставлено как есть"
-                                   : "таблицу с таким заголовком --repair не чинит: поля и длины заголовка не трогаются")
+            << (check.storeChanges
+                    ? "--repair поправляет только число записей, метку конца и байты после неё; остальное оставлено "
+                      "как есть"
+                    : "таблицу с таким заголовком --repair не чинит: поля и длины заголовка не трогаются")
             << "\n";
     if (!mend && !markCodePage) return sound ? kDone : kFindings;
     const std::string backup = path + ".bak";
@@ -169,7 +171,8 @@ int CmdCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!Backup(path, backup, err)) return sound ? kDone : kFindings;  // the code page alone: still sound
         out << "Копия до исправления: " << backup << "\n";
         if (mend) ReportMend(table->Mend(), out);
-        if (markCodePage && table->MarkCodePage866()) out << "Кодовая страница записана: байт 29 теперь 0x26 (866).\n";
+        if (markCodePage && table->MarkCodePage866())
+            out << "Кодовая страница записана: байт 29 теперь 0x26 (866).\n";
     }
     out << "После исправления:\n";
     Check(path, check);

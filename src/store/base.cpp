@@ -107,7 +107,8 @@ std::uint8_t TBase::ReadHeader() {
     if (!header.Opens()) return stCannotOpen;
     if (header.headerLen > dbf::kMinFileSize) {  // as far as the file has it
         head.resize(static_cast<std::size_t>(std::min<std::int64_t>(header.headerLen, size)));
-        head.resize(dbf::kMinFileSize + file_.Read(head.data() + dbf::kMinFileSize, head.size() - dbf::kMinFileSize));
+        const std::size_t rest = head.size() - dbf::kMinFileSize;
+        head.resize(dbf::kMinFileSize + file_.Read(head.data() + dbf::kMinFileSize, rest));
     }
     const dbf::Descriptors descriptors = dbf::ScanDescriptors(head.data(), head.size());
 
@@ -157,11 +158,11 @@ std::int32_t TBase::WholeRecordsBy(std::int64_t fileSize) const {
 // the table; the position is left where it was.
 std::int32_t TBase::RecordsHeldBy(std::int64_t fileSize) {
     const std::int64_t position = file_.Position();
-    const std::int64_t records =
-        dbf::RecordsOfTable(headerLen_, recLen_, fileSize, recCount_, [this](std::int64_t at, char* into, std::size_t n) {
-            file_.Seek(at);
-            return file_.Read(into, n);
-        });
+    const auto readAt = [this](std::int64_t at, char* into, std::size_t n) {
+        file_.Seek(at);
+        return file_.Read(into, n);
+    };
+    const std::int64_t records = dbf::RecordsOfTable(headerLen_, recLen_, fileSize, recCount_, readAt);
     file_.Seek(position);
     return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
 }

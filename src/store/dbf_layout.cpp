@@ -49,15 +49,16 @@ HeaderFault FaultOf(std::uint16_t headerLen, const Descriptors& descriptors, std
 
 // The flags past the counted records, a block at a time: a count far below
 // the records costs a read of them, a sound table none.
-std::int64_t RecordsOfTable(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t fileSize, std::int64_t counted,
-                            const ReadAt& readAt) {
+std::int64_t RecordsOfTable(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t fileSize,
+                            std::int64_t counted, const ReadAt& readAt) {
     constexpr std::int64_t kFlagBlock = 64 * 1024;
     const std::int64_t whole = WholeRecords(headerLen, recLen, fileSize);
     const std::int64_t perBlock = std::max<std::int64_t>(kFlagBlock / std::max<std::uint16_t>(recLen, 1), 1);
     std::vector<char> block;
     for (std::int64_t n = std::max<std::int64_t>(counted, 0) + 1; n <= whole;) {
         const std::int64_t records = std::min(perBlock, whole - n + 1);
-        block.resize(static_cast<std::size_t>((records - 1) * recLen + 1));  // flag of the first to flag of the last
+        // From the flag of the first record to the flag of the last.
+        block.resize(static_cast<std::size_t>((records - 1) * recLen + 1));
         const std::size_t got = readAt(RecordOffset(headerLen, recLen, n), block.data(), block.size());
         for (std::int64_t k = 0; k < records; ++k) {
             const auto at = static_cast<std::size_t>(k * recLen);

@@ -138,7 +138,7 @@ inline std::int64_t WholeRecords(std::uint16_t headerLen, std::uint16_t recLen, 
 // to n bytes at an offset and gives how many came; it is called only when
 // the file holds whole records past the counted ones.
 using ReadAt = std::function<std::size_t(std::int64_t offset, char* into, std::size_t n)>;
-std::int64_t RecordsOfTable(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t fileSize, std::int64_t counted,
-                            const ReadAt& readAt);
+std::int64_t RecordsOfTable(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t fileSize,
+                            std::int64_t counted, const ReadAt& readAt);
 
 }  // namespace store::dbf

@@ -88,7 +88,8 @@ void CheckHeader(const std::vector<unsigned char>& header, TTableCheck& result, 
     const unsigned char languageDriver = header[dbf::kLanguageDriverAt];
     if (result.recLen < 2 || result.recLen > kMaxRecLen)
         found.Add(TFindingKind::RecordLenUnusable, dbf::kRecLenAt, result.recLen);
-    if (result.headerLen < kMinTableSize) found.Add(TFindingKind::HeaderLenUnusable, dbf::kHeaderLenAt, result.headerLen);
+    if (result.headerLen < kMinTableSize)
+        found.Add(TFindingKind::HeaderLenUnusable, dbf::kHeaderLenAt, result.headerLen);
     if (result.headerLen > result.fileSize)
         found.Add(TFindingKind::HeaderPastFile, dbf::kHeaderLenAt, result.headerLen, result.fileSize);
     result.codePageUnstated = languageDriver == dbf::kLanguageDriverUnstated;
