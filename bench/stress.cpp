@@ -40,6 +40,8 @@
 
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
 using stress::RecordId;
 
 struct Options {
