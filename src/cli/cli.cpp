@@ -61,8 +61,9 @@ void PrintUsage(std::ostream& out) {
            "-- кончает ключи: всё после него - аргументы, даже если начинается с - (check -- -file.dbf).\n"
            "Коды выхода: 0 - сделано, 1 - check нашла замечания, import или export отказали из-за строк\n"
            "(ничего не записано), 2 - неверный вызов или текст, которого таблица не хранит,\n"
-           "3 - таблица или файл не открываются, 4 - ошибка ввода-вывода, нет записи с таким номером или\n"
-           "файл таблицы заменён, 5 - запись уже не хранит значений, данных с --expect,\n"
+           "3 - таблица или файл не открываются или заголовок таблицы не даёт её менять, 4 - ошибка\n"
+           "ввода-вывода, нет записи с таким номером или файл таблицы заменён, 5 - запись уже не хранит\n"
+           "значений, данных с --expect,\n"
            "141 - вывод шёл в канал, который закрыли (abonix-cli find ... | head): программа молча завершилась.\n";
 }
 
@@ -257,6 +258,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             err << "abonix-cli " << c.name << ": " << e.what() << "\nИспользование: abonix-cli " << c.usage << "\n";
             return kBadUsage;
         } catch (const OpenError& e) {
+            err << "abonix-cli " << c.name << ": " << e.what() << "\n";
+            return kCannotOpen;
+        } catch (const store::ETableHeader& e) {
             err << "abonix-cli " << c.name << ": " << e.what() << "\n";
             return kCannotOpen;
         } catch (const store::EStaleRecord& e) {

@@ -40,12 +40,15 @@ std::string Describe(const TFinding& f, const store::TTableCheck& check) {
             return "длина заголовка " + N(f.a) + " больше всего файла (" + Counted(f.b, "байт", "байта", "байт") + ")";
         case TFindingKind::TooFewFields:
             return "описаний полей " + N(f.a) + ", а нужно пять: телефон, фамилия, улица, дом, квартира";
+        case TFindingKind::DescriptorCut:
+            return "длина заголовка " + N(f.a) +
+                   " не сходится с описаниями полей: на ней обрывается описание поля, а описания должны кончаться "
+                   "байтом 0x0D или концом заголовка";
         case TFindingKind::FieldsDontSum:
             return "длины полей вместе " + N(f.a) + ", а длина записи " + N(f.b) +
                    ": должна быть на 1 больше, на байт пометки удаления";
         case TFindingKind::CodePageByte:
-            return f.a == 0 ? "байт кодовой страницы (29) не задан: другие программы не узнают, что текст в 866"
-                            : "байт кодовой страницы (29) " + Hex(f.a) + " означает не 866 (для 866: 0x26 или 0x65)";
+            return "байт кодовой страницы (29) " + Hex(f.a) + " означает не 866 (для 866: 0x26 или 0x65)";
         case TFindingKind::CountDiffers:
             return "в заголовке записей " + N(f.a) + ", а целых записей в файле " + N(f.b);
         case TFindingKind::MarkedDeleted:
@@ -85,6 +88,10 @@ bool Report(const store::TTableCheck& check, std::ostream& out) {
         out << "... и ещё " << UnlistedText(static_cast<TFindingKind>(k)) << ": " << check.unlisted[k] << "\n";
         total += check.unlisted[k];
     }
+    if (check.codePageUnstated)  // sound, as LibreOffice saves a table: told, not counted
+        out << "Примечание: кодовая страница не указана (байт 29 равен 0, так сохраняет LibreOffice); текст "
+               "читается как 866"
+            << (check.storeChanges ? ", check --repair запишет 0x26" : "") << ".\n";
     if (check.Sound())
         out << "Таблица в порядке: записей " << check.wholeRecords << ".\n";
     else
@@ -149,21 +156,25 @@ int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
     store::TTableCheck check;
     Check(path, check);
     const bool sound = Report(check, out);
-    if (!repair || sound) return sound ? kDone : kFindings;
-    if (!check.Mendable()) {
+    if (!repair) return sound ? kDone : kFindings;
+    const bool mend = check.Mendable();
+    const bool markCodePage = check.codePageUnstated && check.storeChanges;
+    if (!sound && !mend)
         err << "abonix-cli check: "
-            << (check.storeOpens ? "--repair поправляет только число записей, метку конца и байты после неё; "
-                                   "остальное оставлено как есть"
-                                 : "таблицу с таким заголовком --repair не чинит: поля и длины заголовка не трогаются")
+            << (check.storeChanges
+                    ? "--repair поправляет только число записей, метку конца и байты после неё; остальное оставлено "
+                      "как есть"
+                    : "таблицу с таким заголовком --repair не чинит: поля и длины заголовка не трогаются")
             << "\n";
-        return kFindings;
-    }
+    if (!mend && !markCodePage) return sound ? kDone : kFindings;
     const std::string backup = path + ".bak";
     {
         OpenTable table(path);  // first, so that a table that cannot be written leaves no copy behind
-        if (!Backup(path, backup, err)) return kFindings;
+        if (!Backup(path, backup, err)) return sound ? kDone : kFindings;  // the code page alone: still sound
         out << "Копия до исправления: " << backup << "\n";
-        ReportMend(table->Mend(), out);
+        if (mend) ReportMend(table->Mend(), out);
+        if (markCodePage && table->MarkCodePage866())
+            out << "Кодовая страница записана: байт 29 теперь 0x26 (866).\n";
     }
     out << "После исправления:\n";
     Check(path, check);

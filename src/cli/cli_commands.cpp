@@ -50,9 +50,11 @@ std::optional<TBaseRec> ExpectedFromArgs(const Args& args, std::size_t first, st
     return found;
 }
 
+// The name without the NULs that pad it to ten bytes; a NUL inside it,
+// which no name should have, is shown.
 std::string ShowName(const std::string& name) {
     std::string shown;
-    for (char c : name) {
+    for (char c : name.substr(0, name.find_last_not_of('\0') + 1)) {
         if (c == '\0')
             shown += "\\0";
         else

@@ -244,6 +244,7 @@ int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
     OpenTable table(o.table);
     // From here to the end other changes of the table wait: what it holds
     // now is what the rows are added to.
+    table->RequireChangeable("Импорт");
     std::optional<TBase::AppendRun> run;
     run.emplace(*table);
     if (run->HeaderCount() != run->WholeRecords()) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "store/base_change.h"
+#include "store/dbf_layout.h"
 
 namespace store {
 
@@ -15,24 +17,11 @@ TBase* TelBase = nullptr;
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kDescriptorSize = 32;
-constexpr std::size_t kFieldCount = 5;
-constexpr std::int64_t kMinFileSize = kHeaderSize + kFieldCount * kDescriptorSize;  // 192
-constexpr std::uint16_t kMaxRecLen = 255;
-constexpr char kEndMark = 0x1A;
-constexpr char kBlank = ' ';
-// The file's descriptors in their order, and where each goes in the layout.
-constexpr TFieldIndex kDescriptorOrder[kFieldCount] = {fiTel, fiFIO, fiUl, fiDom, fiKv};
+using dbf::kBlank;
+using dbf::kDescriptorOrder;
+using dbf::kEndMark;
+using dbf::kPresent;
 constexpr std::size_t kReadAheadBlock = 256 * 1024;
-
-std::uint16_t LE16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::int32_t LE32(const unsigned char* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
 
 // After an append the position lies past the new last record, so both the
 // new record and the one after it need a 32-bit number; a table that counts
@@ -41,6 +30,23 @@ void RequireRoomToAppend(std::int32_t recCount, const std::string& fileName) {
     if (recCount < INT32_MAX - 1) return;
     throw ERecordRange("Добавление записи: в таблице \"" + fileName + "\" уже " + std::to_string(recCount) +
                        " записей, больше номеров нет");
+}
+
+std::string HeaderFaultText(dbf::HeaderFault fault, std::uint16_t headerLen, std::int64_t fileSize,
+                            const dbf::Descriptors& descriptors) {
+    switch (fault) {
+        case dbf::HeaderFault::None: return {};
+        case dbf::HeaderFault::PastFile:
+            return "длина заголовка " + std::to_string(headerLen) + " больше длины всего файла (" +
+                   std::to_string(fileSize) + "), записи за ним не видны";
+        case dbf::HeaderFault::TooFewFields:
+            return "описаний полей " + std::to_string(descriptors.count) + ", а нужно пять";
+        case dbf::HeaderFault::CutsDescriptor:
+            return "длина заголовка " + std::to_string(headerLen) +
+                   " не сходится с описаниями полей: на ней обрывается описание поля со смещения " +
+                   std::to_string(descriptors.end);
+    }
+    return {};
 }
 
 void PutField(std::string& image, std::size_t offset, std::size_t len, const std::string& value) {
@@ -88,33 +94,48 @@ std::uint8_t TBase::Open() {
 
 // Reads the header and the first five descriptors, and refuses a table whose
 // header would make a record reach outside its image or into the header.
+// Of a table it opens it reads the whole header, to see whether the store
+// may change it.
 std::uint8_t TBase::ReadHeader() {
-    if (file_.Size() < kMinFileSize) return stCannotOpen;
-    unsigned char head[kMinFileSize];
+    const std::int64_t size = file_.Size();
+    if (size < dbf::kMinFileSize) return stCannotOpen;
+    std::vector<unsigned char> head(dbf::kMinFileSize);
     file_.Seek(0);
-    if (file_.Read(head, sizeof head) != sizeof head) return stCannotOpen;
+    if (file_.Read(head.data(), head.size()) != head.size()) return stCannotOpen;
 
-    const std::int32_t recCount = LE32(head + 4);
-    const std::uint16_t headerLen = LE16(head + 8);
-    const std::uint16_t recLen = LE16(head + 10);
-    TFieldLayout layout;
-    unsigned fieldsLen = 0;
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        const unsigned char* d = head + kHeaderSize + i * kDescriptorSize;
-        TFieldInfo& field = layout[kDescriptorOrder[i]];
-        field.Name.assign(reinterpret_cast<const char*>(d), 10);
-        field.Len = LE16(d + 16);
-        fieldsLen += field.Len;
+    const dbf::Header header = dbf::DecodeHeader(head.data());
+    if (!header.Opens()) return stCannotOpen;
+    if (header.headerLen > dbf::kMinFileSize) {  // as far as the file has it
+        head.resize(static_cast<std::size_t>(std::min<std::int64_t>(header.headerLen, size)));
+        const std::size_t rest = head.size() - dbf::kMinFileSize;
+        head.resize(dbf::kMinFileSize + file_.Read(head.data() + dbf::kMinFileSize, rest));
     }
-    if (recCount < 0 || headerLen < kMinFileSize || recLen < 2 || recLen > kMaxRecLen || fieldsLen > recLen - 1u)
-        return stCannotOpen;
+    const dbf::Descriptors descriptors = dbf::ScanDescriptors(head.data(), head.size());
 
-    recCount_ = recCount;
-    headerLen_ = headerLen;
-    recLen_ = recLen;
-    layout_ = layout;
+    recCount_ = header.recCount;
+    headerLen_ = header.headerLen;
+    recLen_ = header.recLen;
+    layout_ = header.fields;
     shape_ = RecordShape::Of(layout_);
+    changeFault_ = HeaderFaultText(dbf::FaultOf(headerLen_, descriptors, size), headerLen_, size, descriptors);
     return stDone;
+}
+
+// Each change checks the length again, under its lock: another program may
+// have cut the file since the table was opened.
+void TBase::RequireChangeableHeader(const char* operation, std::int64_t fileSize) const {
+    const std::string fault =
+        changeFault_.empty() && headerLen_ > fileSize
+            ? HeaderFaultText(dbf::HeaderFault::PastFile, headerLen_, fileSize, dbf::Descriptors{})
+            : changeFault_;
+    if (fault.empty()) return;
+    throw ETableHeader(std::string(operation) + ": таблицу \"" + fileName_ + "\" можно только читать: " + fault +
+                       "; таблица не изменена");
+}
+
+void TBase::RequireChangeable(const char* operation) {
+    RequireOpenFile();
+    RequireChangeableHeader(operation, file_.Size());
 }
 
 std::uint8_t TBase::Close() {
@@ -128,9 +149,30 @@ std::uint8_t TBase::Close() {
 // A record is there when its field bytes are all in the file: record n
 // needs the file to reach H + n·L. Kept two below the largest number, so
 // that a scan's position past the record whose read found the end fits.
-std::int32_t TBase::RecordsHeldBy(std::int64_t fileSize) const {
-    const std::int64_t records = (fileSize - headerLen_) / recLen_;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(records, 0, INT32_MAX - 2));
+std::int32_t TBase::WholeRecordsBy(std::int64_t fileSize) const {
+    const std::int64_t records = dbf::WholeRecords(headerLen_, recLen_, fileSize);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
+}
+
+// Past the records the store counts, the end mark in a record's flag ends
+// the table; the position is left where it was.
+std::int32_t TBase::RecordsHeldBy(std::int64_t fileSize) {
+    const std::int64_t position = file_.Position();
+    const auto readAt = [this](std::int64_t at, char* into, std::size_t n) {
+        file_.Seek(at);
+        return file_.Read(into, n);
+    };
+    const std::int64_t records = dbf::RecordsOfTable(headerLen_, recLen_, fileSize, recCount_, readAt);
+    file_.Seek(position);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
+}
+
+// The count as the header gives it now, whatever the file holds.
+std::int32_t TBase::HeaderCount() {
+    unsigned char count[dbf::kCountSize] = {};
+    file_.Seek(dbf::kCountAt);
+    if (file_.Read(count, sizeof count) != sizeof count) return 0;
+    return dbf::DecodeCount(count);
 }
 
 std::int32_t TBase::WholeRecordsInFile() {
@@ -143,15 +185,13 @@ bool TBase::EndMarkInPlace() {
     RequireOpenFile();
     const std::int64_t position = file_.Position();
     char mark = 0;
-    file_.Seek(RecordOffset(recCount_ + 1));
+    file_.Seek(RecordOffset(std::int64_t{recCount_} + 1));
     const bool there = file_.Read(&mark, 1) == 1 && mark == kEndMark;
     file_.Seek(position);
     return there;
 }
 
-std::int64_t TBase::RecordOffset(std::int32_t n) const {
-    return static_cast<std::int64_t>(headerLen_) + (static_cast<std::int64_t>(n) - 1) * recLen_;
-}
+std::int64_t TBase::RecordOffset(std::int64_t n) const { return dbf::RecordOffset(headerLen_, recLen_, n); }
 
 // A closed store fails as the file layer does for a file that is not open.
 void TBase::RequireOpenFile() {
@@ -315,7 +355,7 @@ void TBase::Append(const TBaseRec& rec) {
     std::string image = BuildFields(rec);
     image += kEndMark;
     change.Write(ImageOffset(n), image.data(), image.size());
-    change.Write(RecordOffset(n), &kBlank, 1);
+    change.Write(RecordOffset(n), &kPresent, 1);
     change.WriteCount(n);
     change.Done();
     recCount_ = n;

@@ -69,6 +69,15 @@ public:
     explicit ETableReplaced(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A change refused because the table's header does not fit its file or
+// does not agree with its field descriptors: the store reads such a table,
+// as far as its file lets it, but writes nothing into it, since a change
+// would put records where neither it nor any other program reads them.
+class ETableHeader : public std::runtime_error {
+public:
+    explicit ETableHeader(const std::string& message) : std::runtime_error(message) {}
+};
+
 // Every change of a table holds this lock for its whole duration: the byte
 // at which Clipper, and Harbour's default DBFNTX scheme after it, lock a
 // table's header to append, far past the records of any phone book, so that
@@ -144,6 +153,9 @@ public:
     // right after the last of them and cuts what follows; no record byte or
     // deletion flag changes.
     TMendResult Mend();
+    // States code page 866 in the header's language driver byte when the
+    // table states none (0, as LibreOffice saves it); true when it wrote.
+    bool MarkCodePage866();
     std::int32_t DeleteRec(std::int32_t n);
     // The same through an entry found earlier (a found entry, or one
     // LoadOne or ReadRec gave): made only while record found.RecNo still
@@ -174,9 +186,16 @@ public:
     const std::string& FFileName() const { return fileName_; }
     std::uint16_t FHeaderLen() const { return headerLen_; }
     std::uint16_t FRecLen() const { return recLen_; }
+    // Why every change of the open table is refused (ETableHeader), or
+    // empty when the store changes it; RequireChangeable raises that error,
+    // as a change would, for a caller that must know before it begins.
+    const std::string& ChangeFault() const { return changeFault_; }
+    void RequireChangeable(const char* operation);
     std::int64_t FileSize() { return file_.Size(); }
-    std::int32_t WholeRecordsInFile();  // records whose field bytes are all in the file
-    bool EndMarkInPlace();              // the byte after the counted records is 0x1A
+    // Records whose field bytes are all in the file, up to a record past the
+    // counted ones whose flag is the end mark: what a search reads.
+    std::int32_t WholeRecordsInFile();
+    bool EndMarkInPlace();  // the byte after the counted records is 0x1A
 
 private:
     // Where the five fields lie in a record image (and in a found entry,
@@ -192,9 +211,11 @@ private:
     class Change;
 
     std::uint8_t ReadHeader();
-    std::int64_t RecordOffset(std::int32_t n) const;  // where record n's deletion flag stands
-    std::int64_t ImageOffset(std::int32_t n) const { return RecordOffset(n) + 1; }
-    std::int32_t RecordsHeldBy(std::int64_t fileSize) const;
+    void RequireChangeableHeader(const char* operation, std::int64_t fileSize) const;
+    std::int64_t RecordOffset(std::int64_t n) const;  // where record n's deletion flag stands
+    std::int64_t ImageOffset(std::int64_t n) const { return RecordOffset(n) + 1; }
+    std::int32_t WholeRecordsBy(std::int64_t fileSize) const;
+    std::int32_t RecordsHeldBy(std::int64_t fileSize);  // the whole ones, to an end mark past the counted
     void RequireOpenFile();
     void RequireRecord(std::int32_t n, const char* operation) const;
     void RequireSameFile(const char* operation, const char* outcome);
@@ -231,6 +252,7 @@ private:
     bool open_ = false;
     std::uint16_t headerLen_ = 0;
     std::uint16_t recLen_ = 0;
+    std::string changeFault_;  // see ChangeFault
     std::int32_t curRec_ = 0;
 
     // A run of ReadNext calls reads ahead in blocks; any other operation

@@ -14,7 +14,7 @@ namespace store {
 namespace {
 
 using dbf::kEndMark;
-using dbf::kBlank;
+using dbf::kPresent;
 constexpr std::size_t kAppendBlock = 1 << 20;
 
 }  // namespace
@@ -58,7 +58,7 @@ void TBase::AppendRun::Add(const TBaseRec& rec) {
     if (added_ >= room_)
         throw ERecordRange("Добавление записей: в таблице \"" + base_.fileName_ + "\" " +
                            std::to_string(change_->Records()) + " записей, больше номеров нет");
-    if (added_ > 0) block_ += kBlank;  // the flag of this record; the first one's waits for Commit
+    if (added_ > 0) block_ += kPresent;  // the flag of this record; the first one's waits for Commit
     block_ += base_.BuildFields(rec);
     ++added_;
     if (block_.size() >= kAppendBlock) Flush();
@@ -97,7 +97,7 @@ void TBase::AppendRun::Commit() {
     if (added_ > 0) {
         block_ += kEndMark;
         Flush();
-        change_->Write(base_.RecordOffset(first_), &kBlank, 1);
+        change_->Write(base_.RecordOffset(first_), &kPresent, 1);
         change_->WriteCount(first_ - 1 + static_cast<std::int32_t>(added_));
     }
     change_->Done();

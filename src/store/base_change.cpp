@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
+#include "store/dbf_layout.h"
+
 namespace store {
-
-namespace {
-
-constexpr std::int64_t kCountOffset = 4;
-
-std::int32_t LE32(const unsigned char* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-}  // namespace
 
 TBase::Change::Change(TBase& base, const char* operation) : base_(base) {
     base_.ForgetReadAhead();
@@ -24,11 +14,10 @@ TBase::Change::Change(TBase& base, const char* operation) : base_(base) {
     file.Lock(kHeaderLockOffset, 1);
     try {
         base_.RequireSameFile(operation, "таблица не изменена");
-        unsigned char count[4] = {};
-        file.Seek(kCountOffset);
-        const std::int32_t header = file.Read(count, sizeof count) == sizeof count ? LE32(count) : 0;
+        const std::int32_t header = base_.HeaderCount();
         sizeBefore_ = file.Size();
-        records_ = std::max(0, std::min(header, base_.RecordsHeldBy(sizeBefore_)));
+        base_.RequireChangeableHeader(operation, sizeBefore_);
+        records_ = std::max(0, std::min(header, base_.WholeRecordsBy(sizeBefore_)));
         base_.recCount_ = records_;
         file.Seek(positionBefore_);
     } catch (...) {
@@ -66,10 +55,9 @@ void TBase::Change::Write(std::int64_t offset, const void* bytes, std::size_t n)
 }
 
 void TBase::Change::WriteCount(std::int32_t count) {
-    const auto c = static_cast<std::uint32_t>(count);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
-                                    static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
-    Write(kCountOffset, bytes, sizeof bytes);
+    unsigned char bytes[dbf::kCountSize];
+    dbf::EncodeCount(count, bytes);
+    Write(dbf::kCountAt, bytes, sizeof bytes);
 }
 
 void TBase::Change::Truncate(std::int64_t size) {

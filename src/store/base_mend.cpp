@@ -1,6 +1,7 @@
 // Mending a table that another program left out of shape: the count, the
 // end mark and the file's length are set to what the records the file holds
-// whole call for. Nothing else is written.
+// whole call for; and, on its own request, the code page a table saved by
+// LibreOffice does not state. Nothing else is written.
 #include <cstdint>
 
 #include "store/base.h"
@@ -26,10 +27,6 @@ TMendResult TBase::Mend() {
     TMendResult result;
     result.oldCount = HeaderCount();
     const std::int64_t size = change.SizeBefore();
-    if (size < headerLen_)  // the end mark would land inside the header
-        throw ERecordRange("Исправление таблицы: заголовок таблицы \"" + fileName_ + "\" длиннее файла (" +
-                           std::to_string(headerLen_) + " байт, файл " + std::to_string(size) +
-                           "); таблица не изменена");
     const std::int32_t whole = RecordsHeldBy(size);
     const std::int64_t end = RecordOffset(whole + 1);  // where the end mark belongs
 
@@ -52,14 +49,20 @@ TMendResult TBase::Mend() {
     return result;
 }
 
-// The count as the header gives it now, whatever the file holds.
-std::int32_t TBase::HeaderCount() {
-    unsigned char count[4] = {};
-    file_.Seek(4);
-    if (file_.Read(count, sizeof count) != sizeof count) return 0;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(count[0]) | (static_cast<std::uint32_t>(count[1]) << 8) |
-                                     (static_cast<std::uint32_t>(count[2]) << 16) |
-                                     (static_cast<std::uint32_t>(count[3]) << 24));
+// The text of the table is in code page 866 whatever the byte says; a
+// table that says nothing tells other programs so once this is written.
+bool TBase::MarkCodePage866() {
+    ForgetReadAhead();
+    RequireOpenFile();
+    const std::int64_t position = file_.Position();
+    Change change(*this, "Исправление таблицы");
+    unsigned char driver = 0;
+    file_.Seek(dbf::kLanguageDriverAt);
+    if (file_.Read(&driver, 1) != 1 || driver != dbf::kLanguageDriverUnstated) return false;
+    change.Write(dbf::kLanguageDriverAt, &dbf::kLanguageDriver866, 1);
+    change.Done();
+    file_.Seek(position);
+    return true;
 }
 
 }  // namespace store

@@ -11,19 +11,13 @@ namespace store {
 
 namespace {
 
+using dbf::kDescriptorOrder;
 using dbf::kDescriptorSize;
 using dbf::kFieldCount;
-using dbf::kHeaderSize;
 using dbf::kMaxRecLen;
-using dbf::LE16;
-using dbf::LE32;
 constexpr std::int64_t kMinTableSize = dbf::kMinFileSize;
 constexpr auto kEndMark = static_cast<unsigned char>(dbf::kEndMark);
-constexpr unsigned char kDescriptorEnd = 0x0D;
-constexpr std::size_t kLanguageDriverAt = 29;
 constexpr std::size_t kReadBlock = 1 << 20;
-// The file's first five descriptors in their order.
-constexpr TFieldIndex kDescriptorOrder[kFieldCount] = {fiTel, fiFIO, fiUl, fiDom, fiKv};
 
 // Text as the program shows it: printable ASCII and the 66 Russian letters
 // of code page 866. Anything else is shown as another character in the
@@ -59,43 +53,48 @@ private:
 struct Layout {
     std::uint16_t fieldOffset[kFieldCount] = {};  // within the record, flag at 0; by TFieldIndex
     std::uint16_t fieldLen[kFieldCount] = {};
-    unsigned fiveLen = 0;  // the five fields together
 };
 
 // The descriptors from offset 32 on, up to the terminator or the header's
-// end: at least five are needed, and together they fill the record after
-// its flag byte.
-Layout CheckDescriptors(const std::vector<unsigned char>& header, TTableCheck& result, Collector& found) {
-    Layout layout;
+// end: at least five are needed, the header must end where they do, and
+// together they fill the record after its flag byte.
+Layout CheckDescriptors(const std::vector<unsigned char>& header, const dbf::Header& decoded,
+                        const dbf::Descriptors& descriptors, dbf::HeaderFault fault, TTableCheck& result,
+                        Collector& found) {
+    Layout layout;  // of the five the store reads, terminator or not
     unsigned at = 1;
-    for (std::size_t i = 0; i < kFieldCount; ++i) {  // the store reads these five, terminator or not
-        const unsigned char* d = header.data() + kHeaderSize + i * kDescriptorSize;
-        const TFieldIndex field = kDescriptorOrder[i];
-        layout.fieldLen[field] = LE16(d + 16);
+    for (const TFieldIndex field : kDescriptorOrder) {
+        layout.fieldLen[field] = decoded.fields[field].Len;
         layout.fieldOffset[field] = static_cast<std::uint16_t>(std::min(at, 0xFFFFu));
         at += layout.fieldLen[field];
     }
-    layout.fiveLen = at - 1;
 
-    std::size_t descriptors = 0;
     std::int64_t sum = 0;
-    std::size_t d = kHeaderSize;
-    for (; d + kDescriptorSize <= header.size() && header[d] != kDescriptorEnd; d += kDescriptorSize) {
-        ++descriptors;
-        const bool character = header[d + 11] == 'C';  // a character field's length takes both bytes
-        sum += character ? LE16(&header[d + 16]) : header[d + 16];
+    for (std::size_t i = 0; i < descriptors.count; ++i) {
+        const unsigned char* d = header.data() + dbf::kDescriptorsAt + i * kDescriptorSize;
+        const bool character = d[dbf::kTypeAt] == 'C';  // a character field's length takes both bytes
+        sum += character ? dbf::GetLE16(d + dbf::kFieldLenAt) : d[dbf::kFieldLenAt];
     }
-    if (descriptors < kFieldCount) found.Add(TFindingKind::TooFewFields, static_cast<std::int64_t>(d), descriptors);
-    if (sum + 1 != result.recLen) found.Add(TFindingKind::FieldsDontSum, 10, sum, result.recLen);
+    const auto end = static_cast<std::int64_t>(descriptors.end);
+    if (descriptors.count < kFieldCount)
+        found.Add(TFindingKind::TooFewFields, end, static_cast<std::int64_t>(descriptors.count));
+    else if (fault == dbf::HeaderFault::CutsDescriptor && result.headerLen >= kMinTableSize)
+        found.Add(TFindingKind::DescriptorCut, end, result.headerLen);
+    if (sum + 1 != result.recLen) found.Add(TFindingKind::FieldsDontSum, dbf::kRecLenAt, sum, result.recLen);
     return layout;
 }
 
 void CheckHeader(const std::vector<unsigned char>& header, TTableCheck& result, Collector& found) {
-    const unsigned char languageDriver = header[kLanguageDriverAt];
-    if (result.recLen < 2 || result.recLen > kMaxRecLen) found.Add(TFindingKind::RecordLenUnusable, 10, result.recLen);
-    if (result.headerLen < kMinTableSize) found.Add(TFindingKind::HeaderLenUnusable, 8, result.headerLen);
-    if (result.headerLen > result.fileSize) found.Add(TFindingKind::HeaderPastFile, 8, result.headerLen, result.fileSize);
-    if (!MarksCodePage866(languageDriver)) found.Add(TFindingKind::CodePageByte, kLanguageDriverAt, languageDriver);
+    const unsigned char languageDriver = header[dbf::kLanguageDriverAt];
+    if (result.recLen < 2 || result.recLen > kMaxRecLen)
+        found.Add(TFindingKind::RecordLenUnusable, dbf::kRecLenAt, result.recLen);
+    if (result.headerLen < kMinTableSize)
+        found.Add(TFindingKind::HeaderLenUnusable, dbf::kHeaderLenAt, result.headerLen);
+    if (result.headerLen > result.fileSize)
+        found.Add(TFindingKind::HeaderPastFile, dbf::kHeaderLenAt, result.headerLen, result.fileSize);
+    result.codePageUnstated = languageDriver == dbf::kLanguageDriverUnstated;
+    if (!MarksCodePage866(languageDriver) && !result.codePageUnstated)
+        found.Add(TFindingKind::CodePageByte, dbf::kLanguageDriverAt, languageDriver);
 }
 
 // Every whole record: its flag, and the first byte in its five fields that
@@ -111,10 +110,10 @@ void CheckRecords(std::ifstream& in, const Layout& layout, TTableCheck& result, 
         for (std::size_t k = 0; k < count; ++k) {
             const auto* rec = reinterpret_cast<const unsigned char*>(block.data() + k * recLen);
             const std::int64_t recNo = first + static_cast<std::int64_t>(k);
-            const std::int64_t offset = result.headerLen + (recNo - 1) * static_cast<std::int64_t>(recLen);
-            if (rec[0] == '*')
+            const std::int64_t offset = dbf::RecordOffset(result.headerLen, result.recLen, recNo);
+            if (rec[0] == dbf::kDeleted)
                 found.Add(TFindingKind::MarkedDeleted, offset, recNo);
-            else if (rec[0] != ' ')
+            else if (rec[0] != dbf::kPresent)
                 found.Add(TFindingKind::OddFlag, offset, recNo, rec[0]);
             for (TFieldIndex field : kDescriptorOrder) {
                 const std::size_t from = layout.fieldOffset[field];
@@ -133,7 +132,7 @@ void CheckRecords(std::ifstream& in, const Layout& layout, TTableCheck& result, 
 
 // What follows the last whole record: the end mark and nothing after it.
 void CheckEnd(std::ifstream& in, TTableCheck& result, Collector& found) {
-    const std::int64_t end = result.headerLen + static_cast<std::int64_t>(result.wholeRecords) * result.recLen;
+    const std::int64_t end = dbf::RecordOffset(result.headerLen, result.recLen, result.wholeRecords + 1LL);
     const std::int64_t tail = result.fileSize - end;
     if (tail <= 0) {
         found.Add(TFindingKind::NoEndMark, end, -1);
@@ -155,10 +154,12 @@ void CheckEnd(std::ifstream& in, TTableCheck& result, Collector& found) {
 
 }  // namespace
 
-bool MarksCodePage866(unsigned char languageDriver) { return languageDriver == 0x26 || languageDriver == 0x65; }
+bool MarksCodePage866(unsigned char languageDriver) {
+    return languageDriver == dbf::kLanguageDriver866 || languageDriver == dbf::kLanguageDriver866Dos;
+}
 
 bool TTableCheck::Mendable() const {
-    if (!storeOpens) return false;
+    if (!storeChanges) return false;
     return std::any_of(findings.begin(), findings.end(), [](const TFinding& f) {
         return f.kind == TFindingKind::CountDiffers || f.kind == TFindingKind::NoEndMark ||
                f.kind == TFindingKind::BytesAfterEndMark || f.kind == TFindingKind::CutRecord;
@@ -178,9 +179,10 @@ TCheckStatus CheckTable(const std::string& path, TTableCheck& result, std::size_
 
     std::vector<unsigned char> header(kMinTableSize);
     if (!in.read(reinterpret_cast<char*>(header.data()), kMinTableSize)) return TCheckStatus::CannotRead;
-    result.headerCount = LE32(header.data() + 4);
-    result.headerLen = LE16(header.data() + 8);
-    result.recLen = LE16(header.data() + 10);
+    const dbf::Header decoded = dbf::DecodeHeader(header.data());
+    result.headerCount = decoded.recCount;
+    result.headerLen = decoded.headerLen;
+    result.recLen = decoded.recLen;
     if (result.headerLen > kMinTableSize) {  // the descriptors after the fifth, as far as the file has them
         header.resize(static_cast<std::size_t>(std::min<std::int64_t>(result.headerLen, result.fileSize)));
         in.read(reinterpret_cast<char*>(header.data() + kMinTableSize),
@@ -191,19 +193,30 @@ TCheckStatus CheckTable(const std::string& path, TTableCheck& result, std::size_
     }
 
     Collector found(result, listPerKind);
+    const dbf::Descriptors descriptors = dbf::ScanDescriptors(header.data(), header.size());
+    const dbf::HeaderFault fault = dbf::FaultOf(result.headerLen, descriptors, result.fileSize);
     CheckHeader(header, result, found);
-    const Layout layout = CheckDescriptors(header, result, found);
-    result.storeOpens = result.headerCount >= 0 && result.headerLen >= kMinTableSize &&
-                        result.headerLen <= result.fileSize && result.recLen >= 2 && result.recLen <= kMaxRecLen &&
-                        layout.fiveLen <= result.recLen - 1u;
+    const Layout layout = CheckDescriptors(header, decoded, descriptors, fault, result, found);
+    result.storeChanges = decoded.Opens() && fault == dbf::HeaderFault::None;
     if (result.recLen < 2 || result.headerLen < kMinTableSize || result.headerLen > result.fileSize)
         return TCheckStatus::Done;  // no records to find
 
-    // The store's rule: a record is there when its field bytes are all in the file.
-    const std::int64_t records = std::max<std::int64_t>(result.fileSize - result.headerLen, 0) / result.recLen;
+    // The store's rule: a record is there when its field bytes are all in the
+    // file, and past the counted records an end mark in a flag ends the table.
+    const std::int64_t records = dbf::RecordsOfTable(
+        result.headerLen, result.recLen, result.fileSize, result.headerCount,
+        [&in](std::int64_t at, char* into, std::size_t n) {
+            in.clear();
+            in.seekg(at);
+            in.read(into, static_cast<std::streamsize>(n));
+            const auto got = static_cast<std::size_t>(in.gcount());
+            if (!in.bad()) in.clear();
+            return got;
+        });
+    if (in.bad()) return TCheckStatus::CannotRead;
     result.wholeRecords = static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
     if (result.headerCount != result.wholeRecords)
-        found.Add(TFindingKind::CountDiffers, 4, result.headerCount, result.wholeRecords);
+        found.Add(TFindingKind::CountDiffers, dbf::kCountAt, result.headerCount, result.wholeRecords);
     CheckRecords(in, layout, result, found);
     if (in.bad()) return TCheckStatus::CannotRead;
     CheckEnd(in, result, found);

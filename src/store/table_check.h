@@ -17,8 +17,9 @@ enum class TFindingKind : std::uint8_t {
     HeaderLenUnusable,  // a = H: shorter than the header and five descriptors
     HeaderPastFile,     // a = H, b = the file's size
     TooFewFields,       // a = descriptors before the terminator
+    DescriptorCut,      // a = H, which ends inside the descriptor that begins at the offset
     FieldsDontSum,      // a = the fields' lengths together, b = L
-    CodePageByte,       // a = byte 29 (language driver), not one that marks code page 866
+    CodePageByte,       // a = byte 29 (language driver): another code page than 866
     CountDiffers,       // a = R, b = records the file holds whole
     // The records, one finding per record.
     MarkedDeleted,  // a = record number
@@ -29,7 +30,7 @@ enum class TFindingKind : std::uint8_t {
     BytesAfterEndMark,  // a = how many
     CutRecord,          // a = the bytes of it in the file, b = L
 };
-inline constexpr std::size_t kFindingKinds = 13;
+inline constexpr std::size_t kFindingKinds = 14;
 
 struct TFinding {
     TFindingKind kind;
@@ -51,9 +52,13 @@ struct TTableCheck {
     // the rest only counted in `unlisted`.
     std::vector<TFinding> findings;
     std::array<std::int64_t, kFindingKinds> unlisted{};
-    // The header is one the store opens, and the file holds all of it, so
-    // Mend can set right what the count, the end mark and the end get wrong.
-    bool storeOpens = false;
+    // The header is one the store opens and changes: the file holds all of
+    // it and it agrees with its descriptors, so Mend can set right what the
+    // count, the end mark and the end get wrong.
+    bool storeChanges = false;
+    // Byte 29 is 0: the table states no code page, as LibreOffice saves it.
+    // Sound, and only noted; a mend may state 866.
+    bool codePageUnstated = false;
 
     bool Sound() const { return findings.empty(); }
     bool Mendable() const;  // the store opens it and the count or the end is wrong

@@ -191,6 +191,12 @@ void TForm1::CheckBase() {
     }
     ShowRegisteredCount();
     DBUl->SetItems1251(streets.value_or(std::vector<std::string>{}));
+    // The store refuses every change of such a table; the user hears why
+    // before the first edit fails.
+    if (!TelBase->ChangeFault().empty())
+        ShowMessage(QStringLiteral("Файл ") + PathText(BaseInfo.BaseFileName()) +
+                    QStringLiteral(" открыт только для чтения: ") + QString::fromUtf8(TelBase->ChangeFault()) +
+                    QStringLiteral(". Искать в нём можно, изменения не записываются."));
 }
 
 void TForm1::ShowRegisteredCount() {

@@ -169,17 +169,59 @@ TEST_F(CheckTest, AHeaderLongerThanTheFileIsFoundAndNotMended) {
     EXPECT_FALSE(std::filesystem::exists(table_ + ".bak"));
 }
 
+// None stated (0, as LibreOffice saves a table) is sound, and only noted.
 TEST_F(CheckTest, ACodePageByteOtherThan866sIsAFinding) {
     std::string bytes = Sound().Bytes();
     for (int ldid : {0x26, 0x65, 0x00, 0xC9}) {  // 866 twice, none, 1251
+        SCOPED_TRACE(ldid);
         bytes[29] = static_cast<char>(ldid);
         Write("phones.dbf", bytes);
         const auto r = RunCli({"check", table_});
-        EXPECT_EQ(r.status, ldid == 0x26 || ldid == 0x65 ? 0 : 1) << r.out;
-        if (ldid == 0xC9) {
-            EXPECT_TRUE(Has(r.out, "смещение 29: байт кодовой страницы (29) 0xC9 означает не 866")) << r.out;
-        }
+        EXPECT_EQ(r.status, ldid == 0xC9 ? 1 : 0) << r.out;
+        EXPECT_EQ(Has(r.out, "смещение 29: байт кодовой страницы (29) 0xC9 означает не 866"), ldid == 0xC9) << r.out;
+        EXPECT_EQ(Has(r.out, "Примечание: кодовая страница не указана (байт 29 равен 0"), ldid == 0) << r.out;
     }
+}
+
+// check || check --repair passes on a table LibreOffice saved, and a repair
+// states the code page, with the copy made first as for every repair.
+TEST_F(CheckTest, ATableThatStatesNoCodePageIsSoundAndARepairStates866) {
+    std::string bytes = Sound().Bytes();
+    bytes[29] = 0;
+    Write("phones.dbf", bytes);
+    auto r = RunCli({"check", table_});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "Примечание: кодовая страница не указана (байт 29 равен 0, так сохраняет LibreOffice); текст "
+                     "читается как 866, check --repair запишет 0x26.\nТаблица в порядке: записей 3.\n");
+
+    r = RunCli({"check", table_, "--repair"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, "Кодовая страница записана: байт 29 теперь 0x26 (866).\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "После исправления:\nТаблица в порядке: записей 3.\n")) << r.out;
+    std::string stated = bytes;
+    stated[29] = 0x26;
+    EXPECT_EQ(Bytes(table_), stated);
+    EXPECT_EQ(Bytes(table_ + ".bak"), bytes);
+
+    // A copy in the way keeps the byte as it is, and the table is still sound.
+    Write("phones.dbf", bytes);
+    r = RunCli({"check", table_, "--repair"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.err, "уже есть")) << r.err;
+    EXPECT_EQ(Bytes(table_), bytes);
+    std::filesystem::remove(table_ + ".bak");
+
+    // With other damage the same repair mends both.
+    DbfTable damaged = Sound();
+    damaged.countDelta = 1;
+    bytes = damaged.Bytes();
+    bytes[29] = 0;
+    Write("phones.dbf", bytes);
+    r = RunCli({"check", table_, "--repair"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, "Число записей в заголовке: было 4, стало 3.\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Кодовая страница записана")) << r.out;
+    EXPECT_EQ(Bytes(table_), stated);
 }
 
 }  // namespace

@@ -112,9 +112,22 @@ TEST_F(CliTest, InfoShowsHeaderFieldsAndTheEndMark) {
     const auto r = RunCli({"info", path_});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : {"Записей по заголовку: 3\n", "Длина заголовка: 193\n", "Длина записи: 33\n",
-                             "  TEL\\0\\0\\0\\0\\0\\0\\0\t6\t(телефон)\n", "  KV\\0\\0\\0\\0\\0\\0\\0\\0\t3\t(квартира)\n",
+                             "  TEL\t6\t(телефон)\n", "  KV\t3\t(квартира)\n",
                              "Размер файла: 293\n", "Метка конца: на месте\n", "Целых записей в файле: 3\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+// Only the NULs that pad a name to ten bytes go; one inside it is shown.
+TEST_F(CliTest, InfoShowsFieldNamesWithoutTheirPadding) {
+    DbfTable t = table_;
+    t.fields[0].name = "TELEPHONE1";
+    t.fields[1].name = std::string("F\0O", 3);
+    t.fields[2].name = "";
+    t.WriteTo(path_);
+    const auto r = RunCli({"info", path_});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"  TELEPHONE1\t6\t(телефон)\n", "  F\\0O\t12\t(ФИО)\n", "  \t8\t(улица)\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
 }
 
 struct Refusal {

@@ -81,6 +81,7 @@ void CheckSorted(TBase& base, std::uint8_t kind, std::int32_t direction) {
 }
 
 void Searches(TBase& base) {
+    base.EndMarkInPlace();  // as info asks, for any count and record length
     const std::int32_t whole = base.WholeRecordsInFile();
     const std::int32_t all = base.Find(TBaseRec{});
     Check(all == std::min(whole, INT32_MAX - 2), "a match-all search finds every whole record");

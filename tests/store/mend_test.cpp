@@ -5,6 +5,8 @@
 namespace storetest {
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 DbfTable FourRows() {
@@ -29,6 +31,8 @@ TEST_F(StoreTest, MendLeavesTheSoundTableOfTheWholeRecords) {
         {"no end mark", 0, false, "", {4, 4, true, 0}},
         {"a wrong byte for the end mark", 0, false, "#", {4, 4, true, 0}},
         {"bytes after the end mark", 0, true, "tail", {4, 4, false, 4}},
+        {"end marks padding the table past whole records", 0, true, std::string(300, '\x1A'), {4, 4, false, 300}},
+        {"end marks padding it, the count one less", -1, true, std::string(300, '\x1A'), {3, 4, false, 300}},
         {"a cut record", 0, false, cut, {4, 4, true, 19}},
         {"a cut record and the count with it", 1, false, cut, {5, 4, true, 19}},
         {"sound already", 0, true, "", {4, 4, false, 0}},
@@ -52,6 +56,23 @@ TEST_F(StoreTest, MendLeavesTheSoundTableOfTheWholeRecords) {
         DbfTable appended = FourRows();
         appended.rows.push_back(Row("106", "Ершов"));
         EXPECT_EQ(FileBytes(), appended.Bytes());
+    }
+}
+
+// Byte 29 and nothing else, and only where the table states no code page.
+TEST_F(StoreTest, MarkCodePage866StatesItOnlyWhereNoneIsStated) {
+    for (const int driver : {0x00, 0x65, 0xC9}) {
+        SCOPED_TRACE(driver);
+        std::string bytes = FourRows().Bytes();
+        bytes[29] = static_cast<char>(driver);
+        testkit::WriteFileBytes(path_, bytes);
+        base_ = std::make_unique<TBase>();
+        base_->SetFileName(path_);
+        ASSERT_EQ(base_->Open(), store::stDone);
+        EXPECT_EQ(base_->MarkCodePage866(), driver == 0);
+        if (driver == 0) bytes[29] = 0x26;
+        EXPECT_EQ(FileBytes(), bytes);
+        EXPECT_EQ(base_->FRecCount(), 4);
     }
 }
 

@@ -141,5 +141,20 @@ TEST_F(StoreTest, SequentialReadOfManyRecordsCrossesReadAheadBlocks) {
     }
 }
 
+// What info shows of a table whose count is at the edge of 32 bits: the
+// place of the end mark after that many records lies past any file.
+TEST_F(StoreTest, TheEndMarkOfACountAtTheLargestNumberIsLookedForIn64Bits) {
+    for (const std::int32_t count : {INT32_MAX, INT32_MAX - 1}) {
+        SCOPED_TRACE(count);
+        DbfTable t = ThreeRows();
+        t.countDelta = count - 3;
+        OpenTable(t);
+        EXPECT_EQ(base_->FRecCount(), count);
+        EXPECT_FALSE(base_->EndMarkInPlace());
+        EXPECT_EQ(base_->WholeRecordsInFile(), 3);
+        EXPECT_EQ(base_->Find(TBaseRec{}), 3);
+    }
+}
+
 }  // namespace
 }  // namespace storetest

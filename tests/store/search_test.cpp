@@ -82,7 +82,8 @@ struct ShapeCase {
     std::int32_t everyRecord;
 };
 
-// The scan is bounded by the file, not by the count in the header.
+// The scan is bounded by the file, not by the count in the header; past
+// the counted records, a record whose flag is the end mark ends the table.
 TEST_F(StoreTest, FindWithoutCriteriaCountsEveryWholeRecordInTheFile) {
     const DbfTable base = People();
     const std::string extra = testkit::RecordBytes(base, Row("999", "После метки"));
@@ -91,8 +92,11 @@ TEST_F(StoreTest, FindWithoutCriteriaCountsEveryWholeRecordInTheFile) {
         {"header says more", 4, true, "", 6},
         {"header says less", -2, true, "", 6},
         {"no end mark", 0, false, "", 6},
-        {"a whole record after the end mark", 0, true, extra.substr(1) + " ", 7},
+        {"a whole record after the end mark", 0, true, extra.substr(1) + " ", 6},
         {"a record cut short after the end mark", 0, true, extra.substr(1, 20), 6},
+        {"end marks padding the table to a block", 0, true, std::string(300, '\x1A'), 6},
+        {"header says less, end marks after the records", -2, true, std::string(300, '\x1A'), 6},
+        {"records after the count, their flags blank", -1, false, extra + "\x1A", 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -522,6 +522,13 @@ TEST_F(RegistrationTest, HostileFilesAtStartUp) {
         {"cut in the middle of a record",
          [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 40); },
          nullptr, false},
+        {"a header length past the file's end",
+         [](const std::string& p) {
+             std::string bytes = testkit::ReadFileBytes(p);
+             bytes[8] = bytes[9] = static_cast<char>(0xFF);
+             testkit::WriteFileBytes(p, bytes);
+         },
+         "открыт только для чтения: длина заголовка 65535 больше длины всего файла", false},
     };
     const std::string other = WriteTable(SmallPhoneBook(), "other.dbf");
     for (const auto& c : cases) {
