@@ -50,10 +50,10 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
     Options.SetMainTop(y());
     Options.SetMainLeft(x());
     // A start-up that failed before the sort box was set up left no index.
-    const int sortIndex = cbSort->ItemIndex();
-    Options.SetSortIndex(static_cast<std::uint8_t>(sortIndex >= 0 && sortIndex <= 3 ? sortIndex : 3));
+    const int sortIndex = cbSort->currentIndex();
+    Options.SetSortIndex(static_cast<std::uint8_t>(sortIndex >= siTel && sortIndex <= siNone ? sortIndex : siNone));
     Options.SetSavedSortDir(SortDir);
-    Options.SetEditMode(mmEdit_edit->Visible());
+    Options.SetEditMode(mmEdit_edit->isVisible());
     if (Options.SaveSettings()) {
         key.WriteOptions(Options);
     } else if (storedOptionsRead_) {
@@ -63,7 +63,7 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
 
 void TForm1::mmBase_optClick(QObject*) {
     Options.SetSaveSettings(!Options.SaveSettings());
-    mmBase_opt->SetChecked(Options.SaveSettings());
+    mmBase_opt->setChecked(Options.SaveSettings());
 }
 
 }  // namespace ui

@@ -24,7 +24,7 @@ void TForm1::ShowFound() {
     FitColumns();
     DBTable->ReadDataRowsThrough([this](int col, int row, std::string& win1251) { ReadFoundCell(col, row, win1251); });
     DBTable->Repaint();
-    if (mmEdit_edit->Visible()) SetEditAndDeleteEnabled(true);
+    if (mmEdit_edit->isVisible()) SetEditAndDeleteEnabled(true);
 }
 
 void TForm1::ReadFoundCell(int col, int row, std::string& win1251) const {
@@ -45,11 +45,11 @@ void TForm1::ClearFound() {
     for (int c = 0; c < 5; ++c) DBTable->SetCell1251(c, 1, "");
     FitColumns();
     DBTable->Repaint();
-    if (mmEdit_edit->Visible()) SetEditAndDeleteEnabled(false);
+    if (mmEdit_edit->isVisible()) SetEditAndDeleteEnabled(false);
 }
 
 void TForm1::SetEditAndDeleteEnabled(bool enabled) {
-    for (TMenuItem* item : {mmEdit_edit, pmSort_edit, mmEdit_del, pmSort_del}) item->SetEnabled(enabled);
+    for (TMenuItem* item : {mmEdit_edit, pmSort_edit, mmEdit_del, pmSort_del}) item->setEnabled(enabled);
 }
 
 void TForm1::FitColumns() {
@@ -61,7 +61,7 @@ void TForm1::FitColumns() {
     if (S < W - m - 8 || S > W - 8) return;
 
     if (FoundCount > 9) {
-        if (DBTable->Tag == 1) return;
+        if (ColumnFit() == cfNarrowed) return;
         // Column and designed threshold, in the order the columns give way.
         static constexpr std::array<std::pair<int, int>, 5> kThresholds{{{4, 64}, {3, 65}, {2, 150}, {1, 155}, {0, 75}}};
         for (const auto& [col, threshold] : kThresholds) {
@@ -70,21 +70,21 @@ void TForm1::FitColumns() {
                 break;
             }
         }
-        DBTable->Tag = 1;
+        DBTable->Tag = cfNarrowed;
     } else {
-        if (DBTable->Tag == 0) return;
+        if (ColumnFit() == cfDesigned) return;
         DBTable->SetColWidths(4, DBTable->ColWidths(4) + W - S - 8);
-        DBTable->Tag = 0;
+        DBTable->Tag = cfDesigned;
     }
 }
 
 // The sort arrow stands in the headers of the applied key: the phone, the
 // surname, or all three address columns.
 bool TForm1::HeaderCarriesArrow(int col) const {
-    const int index = cbSort->ItemIndex();
-    if (col == 0) return index == 0;
-    if (col == 1) return index == 1;
-    return (col == 2 || col == 3 || col == 4) && index == 2;
+    const int index = cbSort->currentIndex();
+    if (col == 0) return index == siTel;
+    if (col == 1) return index == siFIO;
+    return (col == 2 || col == 3 || col == 4) && index == siAdr;
 }
 
 int TForm1::HeaderArrowGap(int col) const {

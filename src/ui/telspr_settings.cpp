@@ -41,14 +41,14 @@ void TForm1::RestoreSettings(registration::TRegistrationKey& key) {
     }
     Options = *stored;
     PlaceOnScreen(Options.MainLeft(), Options.MainTop());
-    mmBase_opt->SetChecked(Options.SaveSettings());
+    mmBase_opt->setChecked(Options.SaveSettings());
     const int index = Options.SortIndex();
     cbSort->SetItemIndex(index);
     cbSort->Tag = index;
     const std::pair<TMenuItem*, TMenuItem*> pairs[] = {
         {mmSort_tel, pmSort_tel}, {mmSort_fio, pmSort_fio}, {mmSort_adr, pmSort_adr}, {mmSort_no, pmSort_no}};
-    pairs[index].first->SetChecked(true);
-    pairs[index].second->SetChecked(true);
+    pairs[index].first->setChecked(true);
+    pairs[index].second->setChecked(true);
     SortDir = Options.SavedSortDir();
     if (Options.EditMode()) EditOn();
 }

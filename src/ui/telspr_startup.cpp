@@ -140,8 +140,8 @@ void TForm1::SetUpSortBox() {
     cbSort->resize(cbSort->width(), 21);
     cbSort->SetStyle(TComboStyle::csOwnerDrawFixed);
     cbSort->SetItemHeight(ScaledSize(Scale, cbSort->ItemHeight()));
-    cbSort->SetItemIndex(3);
-    cbSort->Tag = 3;
+    cbSort->SetItemIndex(siNone);
+    cbSort->Tag = siNone;
 }
 
 }  // namespace ui

@@ -73,15 +73,15 @@ TEST_F(AboutTest, OpensModalAndCentredWithItsEightControlsScaled) {
 
 TEST_F(AboutTest, ShowsTheProgramTheTeamAndTheBuildWithTheHandsetTwice) {
     WithAboutOpen([&](dialogs::TForm2& about) {
-        EXPECT_EQ(about.Label1->Caption(), QStringLiteral("Abonix v2.0 - Телефонный справочник"));
-        EXPECT_EQ(about.Label2->Caption(), QStringLiteral("Команда Abonix"));
+        EXPECT_EQ(about.Label1->text(), QStringLiteral("Abonix v2.0 - Телефонный справочник"));
+        EXPECT_EQ(about.Label2->text(), QStringLiteral("Команда Abonix"));
         const auto version = QRegularExpression(QStringLiteral("^Версия 2\\.0 от (\\d\\d\\.\\d\\d\\.(\\d{4}))$"))
-                                 .match(about.Label4->Caption());
-        ASSERT_TRUE(version.hasMatch()) << about.Label4->Caption().toStdString();
+                                 .match(about.Label4->text());
+        ASSERT_TRUE(version.hasMatch()) << about.Label4->text().toStdString();
         const QDate built = QDate::fromString(version.captured(1), QStringLiteral("dd.MM.yyyy"));
         EXPECT_TRUE(built.isValid());
         EXPECT_LE(built, QDate::currentDate());
-        EXPECT_EQ(about.Label3->Caption(), version.captured(2) + QStringLiteral(" г."));
+        EXPECT_EQ(about.Label3->text(), version.captured(2) + QStringLiteral(" г."));
         EXPECT_TRUE(about.Label4->alignment() & Qt::AlignRight);
         EXPECT_TRUE(about.Label3->alignment() & Qt::AlignRight);
 

@@ -35,7 +35,7 @@ struct TGroup {
 };
 
 std::function<bool(const ui::TForm1&)> Item(TMenuItem* ui::TForm1::*item) {
-    return [item](const ui::TForm1& f) { return (f.*item)->Enabled(); };
+    return [item](const ui::TForm1& f) { return (f.*item)->isEnabled(); };
 }
 
 const std::vector<TGroup>& Groups() {
@@ -48,8 +48,8 @@ const std::vector<TGroup>& Groups() {
         {"save", {Item(&F::mmEdit_save), Item(&F::mmEdit_undo), Item(&F::pmAll_save), Item(&F::pmAll_cancel)}},
         {"find", {Item(&F::pmAll_find)}},
         {"unlocked",
-         {[](const F& f) { return f.cbSort->isEnabled(); }, [](const F& f) { return f.mmFind->Enabled(); },
-          Item(&F::mmBase_fileopen), [](const F& f) { return f.mmSort->Enabled(); }, Item(&F::pmSort_tel),
+         {[](const F& f) { return f.cbSort->isEnabled(); }, [](const F& f) { return f.mmFind->isEnabled(); },
+          Item(&F::mmBase_fileopen), [](const F& f) { return f.mmSort->isEnabled(); }, Item(&F::pmSort_tel),
           Item(&F::pmSort_fio), Item(&F::pmSort_adr), Item(&F::pmSort_no)}},
         {"buttons",
          {[](const F& f) { return f.btStart->isEnabled(); }, [](const F& f) { return f.btErase->isEnabled(); },
@@ -78,7 +78,7 @@ std::string EditingItems(const ui::TForm1& f) {
                                 f.mmEdit_save, f.mmEdit_undo, f.pmSort_1,   f.pmSort_edit, f.pmSort_del,
                                 f.pmSort_ins, f.pmAll_ins,   f.pmAll_save, f.pmAll_cancel, f.pmAll_2};
     int shown = 0;
-    for (const auto* item : items) shown += item->Visible() ? 1 : 0;
+    for (const auto* item : items) shown += item->isVisible() ? 1 : 0;
     return shown == 15 ? "shown" : shown == 0 ? "hidden" : "mixed";
 }
 
@@ -132,10 +132,10 @@ TEST_F(EditModeTest, EveryStateAndTheWaysBetweenThem) {
         SCOPED_TRACE(step.what);
         step.act(*form);
         EXPECT_EQ(EditingItems(*form), step.items);
-        EXPECT_EQ(form->mmEdit_on->Checked(), step.onChecked);
-        EXPECT_EQ(form->mmEdit_off->Checked(), !step.onChecked);
+        EXPECT_EQ(form->mmEdit_on->isChecked(), step.onChecked);
+        EXPECT_EQ(form->mmEdit_off->isChecked(), !step.onChecked);
         EXPECT_EQ(EnabledGroups(*form), step.enabled);
-        EXPECT_EQ((form->btStart->Caption() + QLatin1Char('|') + form->btErase->Caption()).toStdString(),
+        EXPECT_EQ((form->btStart->text() + QLatin1Char('|') + form->btErase->text()).toStdString(),
                   step.captions);
         EXPECT_EQ(form->EditAction(), step.editAction);
         EXPECT_EQ(form->FoundCount, step.found);
@@ -212,11 +212,11 @@ TEST_F(EditModeTest, SavingWritesTheTableFileAndTheRegistration) {
         if (c.saved && c.changedRow < 0) expected.rows.push_back(c.row);
         EXPECT_EQ(testkit::ReadFileBytes(tablePath), expected.Bytes());
         EXPECT_EQ(StoredRegistration().RecCount(), c.count);
-        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: %1  ").arg(c.count));
+        EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: %1  ").arg(c.count));
         EXPECT_TRUE(dialogs.Messages.empty());
         if (!c.saved) {
-            EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Сохранить"));
-            EXPECT_FALSE(form->mmEdit_on->Enabled());
+            EXPECT_EQ(form->btStart->text(), QStringLiteral("Сохранить"));
+            EXPECT_FALSE(form->mmEdit_on->isEnabled());
             continue;
         }
         // The grid lists the entry as read back from the file.
@@ -225,12 +225,12 @@ TEST_F(EditModeTest, SavingWritesTheTableFileAndTheRegistration) {
         const std::string record = testkit::RecordBytes(expected, c.row);
         EXPECT_EQ(form->DBTable->Cells(0, 1).toStdString(), Utf8FromDos(record.substr(1, 10)));
         EXPECT_EQ(form->DBTable->Cells(1, 1).toStdString(), Utf8FromDos(record.substr(11, 30)));
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 1     "));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 1     "));
         for (QString text : {form->DBFIO->text(), form->DBTel->text(), form->DBUl->currentText(), form->DBDom->text(),
                              form->DBKv->text()})
             EXPECT_TRUE(text.isEmpty());
-        EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Пуск"));
-        EXPECT_EQ(form->btErase->Caption(), QStringLiteral("Очистить"));
+        EXPECT_EQ(form->btStart->text(), QStringLiteral("Пуск"));
+        EXPECT_EQ(form->btErase->text(), QStringLiteral("Очистить"));
         EXPECT_FALSE(form->btStart->isEnabled());
         EXPECT_FALSE(form->btErase->isEnabled());
         EXPECT_EQ(form->EditRec.RecNo, c.changedRow >= 0 ? c.changedRow + 1 : 11);
@@ -258,14 +258,14 @@ TEST_F(EditModeTest, DeletingTheSelectedEntryMovesTheLastIntoItsPlace) {
         expected.rows.pop_back();
         EXPECT_EQ(testkit::ReadFileBytes(tablePath), expected.Bytes());
         EXPECT_EQ(StoredRegistration().RecCount(), 9);
-        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 9  "));
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 0     "));
+        EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 9  "));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 0     "));
         EXPECT_EQ(form->FoundCount, 0);
         EXPECT_EQ(form->DBTable->RowCount(), 2);
         for (int col = 0; col < 5; ++col) EXPECT_TRUE(form->DBTable->Cells(col, 1).isEmpty());
         EXPECT_TRUE(form->DBFIO->text().isEmpty());
-        EXPECT_FALSE(form->mmEdit_edit->Enabled());
-        EXPECT_FALSE(form->mmEdit_del->Enabled());
+        EXPECT_FALSE(form->mmEdit_edit->isEnabled());
+        EXPECT_FALSE(form->mmEdit_del->isEnabled());
         EXPECT_TRUE(dialogs.Messages.empty());
     }
 }
@@ -279,8 +279,8 @@ TEST_F(EditModeTest, EnterDuringAnEditDoesNothing) {
     QTest::keyClick(form->DBFIO, Qt::Key_Return);
     EXPECT_EQ(form->FoundCount, 3);
     EXPECT_EQ(form->DBTable->RowCount(), 4);
-    EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Сохранить"));
-    EXPECT_FALSE(form->mmEdit_on->Enabled());
+    EXPECT_EQ(form->btStart->text(), QStringLiteral("Сохранить"));
+    EXPECT_FALSE(form->mmEdit_on->isEnabled());
     EXPECT_EQ(testkit::ReadFileBytes(tablePath), before);
 
     // Once the edit is over, Enter searches again.
@@ -304,10 +304,10 @@ TEST_F(EditModeTest, ClosingDuringAnEditDropsItAndRemembersEditModeOn) {
     ASSERT_TRUE(option);
     EXPECT_EQ((*option)[28], 1);
     // The next start is in edit mode with nothing under way.
-    EXPECT_TRUE(form->mmEdit_edit->Visible());
-    EXPECT_TRUE(form->mmEdit_on->Checked());
-    EXPECT_TRUE(form->mmEdit_on->Enabled());
-    EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Поиск"));
+    EXPECT_TRUE(form->mmEdit_edit->isVisible());
+    EXPECT_TRUE(form->mmEdit_on->isChecked());
+    EXPECT_TRUE(form->mmEdit_on->isEnabled());
+    EXPECT_EQ(form->btStart->text(), QStringLiteral("Поиск"));
     EXPECT_TRUE(form->DBTel->text().isEmpty());
 }
 
@@ -349,8 +349,8 @@ TEST_F(EditModeTest, AnEntryChangedByAnotherProgramMeanwhileIsNeitherChangedNorD
         ASSERT_EQ(dialogs.Messages.size(), 1u);
         EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("Повторите поиск")));
         EXPECT_EQ(StoredRegistration().RecCount(), 10);
-        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
-        EXPECT_TRUE(form->mmEdit_on->Enabled());
+        EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
+        EXPECT_TRUE(form->mmEdit_on->isEnabled());
     }
 }
 
@@ -440,9 +440,9 @@ TEST_F(EditModeTest, AnAddAfterTheKeyVanishedIsReportedAndTheKeyNotMadeAgain) {
     testkit::DbfTable expected = SmallPhoneBook();
     expected.rows.push_back(Entry({"", "Новиков Н.Н.", "", "", ""}));
     EXPECT_EQ(testkit::ReadFileBytes(tablePath), expected.Bytes());
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
     EXPECT_FALSE(platform::Registry().KeyExists(registration::kRegistrationKey));
-    EXPECT_TRUE(form->mmEdit_on->Enabled());
+    EXPECT_TRUE(form->mmEdit_on->isEnabled());
     EXPECT_EQ(form->FoundCount, 1);
 }
 
@@ -472,13 +472,13 @@ TEST_F(EditModeTest, AChangeIntoAReplacedTableOpensTheTableAnew) {
         ASSERT_FALSE(dialogs.Messages.empty());
         EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("открыта заново")));
         EXPECT_TRUE(TelBase->FOpen());
-        EXPECT_TRUE(form->mmEdit_on->Enabled());
+        EXPECT_TRUE(form->mmEdit_on->isEnabled());
         EXPECT_EQ(form->FoundCount, 0);
         // The table opened anew takes changes again.
         form->mmEdit_ins->Click();
         form->DBTel->setText(QStringLiteral("5555555"));
         form->mmEdit_save->Click();
-        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 11  "));
+        EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 11  "));
     }
 }
 

@@ -45,43 +45,57 @@ void SetWidths(widgets::TStringGrid& grid, const Widths& w) {
 class FitColumnsTest : public TFormTest {};
 
 TEST_F(FitColumnsTest, NarrowsOneColumnForLongListsAndWidensItBack) {
+    using TColumnFit = ui::TForm1::TColumnFit;
+    using enum ui::TForm1::TColumnFit;
     struct Case {
         const char* what;
         int ppi;
         Widths before;
-        int tag;
+        TColumnFit fit;
         int found;
         Widths after;
-        int tagAfter;
+        TColumnFit fitAfter;
     };
     const Case cases[] = {
-        {"long list narrows column 4", 96, {65, 170, 155, 50, 65}, 0, 10, {65, 170, 155, 50, 49}, 1},
-        {"second long list changes nothing", 96, {65, 170, 155, 50, 49}, 1, 500, {65, 170, 155, 50, 49}, 1},
-        {"short list widens column 4 back", 96, {65, 170, 155, 50, 49}, 1, 9, {65, 170, 155, 50, 65}, 0},
-        {"empty list widens column 4 back", 96, {65, 170, 155, 50, 49}, 1, 0, {65, 170, 155, 50, 65}, 0},
-        {"short list while filling changes nothing", 96, {65, 170, 155, 50, 65}, 0, 9, {65, 170, 155, 50, 65}, 0},
-        {"column 4 at its threshold: column 2 gives way", 96, {65, 170, 156, 50, 64}, 0, 10, {65, 170, 140, 50, 64}, 1},
-        {"no column above its threshold: Tag only", 96, {75, 155, 150, 65, 60}, 0, 10, {75, 155, 150, 65, 60}, 1},
-        {"narrowed state widened back whatever column gave way", 96, {65, 170, 140, 50, 64}, 1, 3,
-         {65, 170, 140, 50, 80}, 0},
-        {"lowest sum still managed", 96, {65, 170, 155, 50, 49}, 0, 10, {65, 170, 139, 50, 49}, 1},
-        {"foreign widths: too wide", 96, {65, 170, 155, 50, 66}, 0, 10, {65, 170, 155, 50, 66}, 0},
-        {"foreign widths: too narrow", 96, {65, 170, 155, 50, 48}, 1, 3, {65, 170, 155, 50, 48}, 1},
-        {"scale 1.25: long list", 120, {81, 212, 193, 62, 85}, 0, 10, {81, 212, 193, 62, 65}, 1},
-        {"scale 1.25: back", 120, {81, 212, 193, 62, 65}, 1, 9, {81, 212, 193, 62, 85}, 0},
+        {"long list narrows column 4", 96, {65, 170, 155, 50, 65}, cfDesigned, 10,
+         {65, 170, 155, 50, 49}, cfNarrowed},
+        {"second long list changes nothing", 96, {65, 170, 155, 50, 49}, cfNarrowed, 500,
+         {65, 170, 155, 50, 49}, cfNarrowed},
+        {"short list widens column 4 back", 96, {65, 170, 155, 50, 49}, cfNarrowed, 9,
+         {65, 170, 155, 50, 65}, cfDesigned},
+        {"empty list widens column 4 back", 96, {65, 170, 155, 50, 49}, cfNarrowed, 0,
+         {65, 170, 155, 50, 65}, cfDesigned},
+        {"short list while filling changes nothing", 96, {65, 170, 155, 50, 65}, cfDesigned, 9,
+         {65, 170, 155, 50, 65}, cfDesigned},
+        {"column 4 at its threshold: column 2 gives way", 96, {65, 170, 156, 50, 64}, cfDesigned, 10,
+         {65, 170, 140, 50, 64}, cfNarrowed},
+        {"no column above its threshold: Tag only", 96, {75, 155, 150, 65, 60}, cfDesigned, 10,
+         {75, 155, 150, 65, 60}, cfNarrowed},
+        {"narrowed state widened back whatever column gave way", 96, {65, 170, 140, 50, 64}, cfNarrowed, 3,
+         {65, 170, 140, 50, 80}, cfDesigned},
+        {"lowest sum still managed", 96, {65, 170, 155, 50, 49}, cfDesigned, 10,
+         {65, 170, 139, 50, 49}, cfNarrowed},
+        {"foreign widths: too wide", 96, {65, 170, 155, 50, 66}, cfDesigned, 10,
+         {65, 170, 155, 50, 66}, cfDesigned},
+        {"foreign widths: too narrow", 96, {65, 170, 155, 50, 48}, cfNarrowed, 3,
+         {65, 170, 155, 50, 48}, cfNarrowed},
+        {"scale 1.25: long list", 120, {81, 212, 193, 62, 85}, cfDesigned, 10,
+         {81, 212, 193, 62, 65}, cfNarrowed},
+        {"scale 1.25: back", 120, {81, 212, 193, 62, 65}, cfNarrowed, 9, {81, 212, 193, 62, 85}, cfDesigned},
         {"scale 1.25: column 4 at its threshold, column 2 gives way", 120,
-         {81, 212, 198, 62, 80}, 0, 10, {81, 212, 178, 62, 80}, 1},
-        {"scale 1.25: foreign widths", 120, {81, 212, 193, 62, 86}, 0, 10, {81, 212, 193, 62, 86}, 0},
+         {81, 212, 198, 62, 80}, cfDesigned, 10, {81, 212, 178, 62, 80}, cfNarrowed},
+        {"scale 1.25: foreign widths", 120, {81, 212, 193, 62, 86}, cfDesigned, 10,
+         {81, 212, 193, 62, 86}, cfDesigned},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (widgets::ScreenPixelsPerInch() != c.ppi) CreateForm(c.ppi);
         SetWidths(*form->DBTable, c.before);
-        form->DBTable->Tag = c.tag;
+        form->DBTable->Tag = c.fit;
         form->FoundCount = c.found;
         form->FitColumns();
         EXPECT_EQ(WidthsOf(*form->DBTable), c.after);
-        EXPECT_EQ(form->DBTable->Tag, c.tagAfter);
+        EXPECT_EQ(form->DBTable->Tag, c.fitAfter);
     }
 }
 
@@ -192,13 +206,13 @@ protected:
     }
     void EditMode(bool on) {
         for (auto* item : {form->mmEdit_edit, form->pmSort_edit, form->mmEdit_del, form->pmSort_del}) {
-            item->SetVisible(on);
-            item->SetEnabled(!on);  // the opposite of what the grid will set
+            item->setVisible(on);
+            item->setEnabled(!on);  // the opposite of what the grid will set
         }
     }
     bool EditAndDeleteEnabled(bool expected) {
         for (auto* item : {form->mmEdit_edit, form->pmSort_edit, form->mmEdit_del, form->pmSort_del})
-            if (item->Enabled() != expected) return false;
+            if (item->isEnabled() != expected) return false;
         return true;
     }
 
@@ -219,7 +233,7 @@ TEST_F(FoundListTest, ShowFoundListsEveryEntryConvertedWithItsBlanks) {
         EXPECT_EQ(form->DBTable->Cells(4, i).trimmed(), QString::number(i));
     }
     EXPECT_EQ(form->DBTable->ColWidths(4), 49);  // more than nine: fitted
-    EXPECT_EQ(form->DBTable->Tag, 1);
+    EXPECT_EQ(form->DBTable->Tag, ui::TForm1::cfNarrowed);
 }
 
 TEST_F(FoundListTest, ClearFoundLeavesOneBlankRowAndWidensBack) {
@@ -234,7 +248,7 @@ TEST_F(FoundListTest, ClearFoundLeavesOneBlankRowAndWidensBack) {
     EXPECT_EQ(form->DBTable->RowCount(), 2);
     for (int c = 0; c < 5; ++c) EXPECT_EQ(form->DBTable->Cells(c, 1), QString());
     EXPECT_EQ(form->DBTable->ColWidths(4), 65);
-    EXPECT_EQ(form->DBTable->Tag, 0);
+    EXPECT_EQ(form->DBTable->Tag, ui::TForm1::cfDesigned);
     EXPECT_EQ(form->DBTable->Cells(1, 0), QStringLiteral("Фамилия"));
 }
 

@@ -44,7 +44,7 @@ protected:
         EXPECT_EQ(StoredString("Version"), "2.0.0.0");
         EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(10, testkit::DbfTable::DefaultFields(), path, 3)), "");
         EXPECT_EQ(StoredString("Street"), SmallBookStreets());
-        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+        EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
         ASSERT_EQ(form->DBUl->count(), 3);
         EXPECT_EQ(form->DBUl->itemText(1), Q("Мира") + QString(26, QLatin1Char(' ')));
         EXPECT_TRUE(TelBase->FOpen());
@@ -175,7 +175,7 @@ TEST_F(RegistrationTest, ATableChangedByAnotherProgramIsRegisteredAnew) {
     Start();
     EXPECT_EQ(MessageTexts(), (std::vector<QString>{QStringLiteral("Файл ") + Q(table) + QStringLiteral(" был обновлен")}));
     EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 4)), "");
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 11  "));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 11  "));
     EXPECT_EQ(form->DBUl->count(), 4);
 }
 
@@ -205,7 +205,7 @@ TEST_F(RegistrationTest, StreetListKeepsTheFirstFormAndDropsTheBlankOne) {
         const auto recs = static_cast<std::int32_t>(c.streets.size());
         EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(recs, testkit::DbfTable::DefaultFields(), table, n)), "");
         EXPECT_EQ(StoredString("Street"), text::Cp1251ToUtf8(registration::ToCommaText(c.listed)));
-        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: %1  ").arg(recs));
+        EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: %1  ").arg(recs));
         ASSERT_EQ(form->DBUl->count(), n);
         for (int i = 0; i < n; ++i)
             EXPECT_EQ(form->DBUl->itemText(i).toStdString(), text::Cp1251ToUtf8(c.listed[static_cast<std::size_t>(i)]));
@@ -262,19 +262,19 @@ TEST_F(RegistrationTest, ChoosingTableFromTheMenu) {
     EXPECT_EQ(StoredBinary("IDBase"), before);
     EXPECT_TRUE(TelBase->FOpen());
     EXPECT_EQ(form->FoundCount, 10);
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
 
     // Another table: its registration, and nothing left of the old one's hits.
     dialogs.FileAnswers = {Q(second)};
     form->mmBase_fileopen->Action()->trigger();
     EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(2, testkit::DbfTable::DefaultFields(), second, 1)), "");
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 2  "));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 2  "));
     EXPECT_EQ(form->DBUl->count(), 1);
     EXPECT_EQ(form->FoundCount, 0);
     EXPECT_EQ(form->DBTable->RowCount(), 2);
     EXPECT_EQ(form->DBTable->Cells(1, 1), QString());
-    EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 0"));
+    EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 0"));
 }
 
 // A table named on the command line, as the file manager passes it: the
@@ -298,7 +298,7 @@ TEST_F(RegistrationTest, ATableNamedOnTheCommandLineIsStartedOn) {
     EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_TRUE(dialogs.FileRequests.empty());
     EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(2, testkit::DbfTable::DefaultFields(), second, 1)), "");
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 2  "));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 2  "));
     EXPECT_EQ(TelBase->FFileName(), second);
 
     // The registered one, named relative to the current folder: the
@@ -330,7 +330,7 @@ TEST_F(RegistrationTest, ATableNamedOnTheCommandLineIsStartedOn) {
     EXPECT_EQ(StoredBinary("IDBase"), registered);
     EXPECT_TRUE(TelBase->FOpen());
     EXPECT_EQ(TelBase->FFileName(), second);
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 2  "));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 2  "));
     EXPECT_TRUE(dialogs.FileRequests.empty());
 }
 
@@ -458,7 +458,7 @@ TEST_F(RegistrationTest, AHeaderCountingAMissingRecordStillMatchesNextTime) {
     Start();
     // Just registered, it is not reported as changed: the welcome box is all.
     EXPECT_EQ(MessageTexts(), std::vector<QString>{kWelcome});
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 11  "));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 11  "));
     EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 3)), "");
     dialogs.Messages.clear();
     Start();
@@ -493,7 +493,7 @@ TEST_F(RegistrationTest, ProgressWindowDuringARegistration) {
     EXPECT_FALSE(tickedDuringRegistration);
     EXPECT_EQ(watch.shown, (std::vector<QString>{"0%", "40%", "80%"}));
     EXPECT_EQ(dialogs::Form3, nullptr);
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 1250  "));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 1250  "));
 }
 
 }  // namespace
@@ -564,7 +564,7 @@ TEST_F(RegistrationTest, HostileFilesAtStartUp) {
         form->mmBase_fileopen->Action()->trigger();
         EXPECT_TRUE(TelBase->FOpen());
         EXPECT_EQ(TelBase->FFileName(), other);
-        EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+        EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
         if (std::filesystem::is_regular_file(table)) {
             EXPECT_EQ(testkit::ReadFileBytes(table), spoiled);
         }
@@ -587,8 +587,8 @@ TEST_F(RegistrationTest, ATableReplacedWhileTheProgramRunsIsOpenedAnew) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(texts[0].contains(QStringLiteral("открыта заново"))) << texts[0].toStdString();
     EXPECT_EQ(texts[1], QStringLiteral("Файл ") + Q(table) + QStringLiteral(" был обновлен"));
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 11  "));
-    EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Поиск"));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 11  "));
+    EXPECT_EQ(form->btStart->text(), QStringLiteral("Поиск"));
     form->btStartClick(form->btStart);
     EXPECT_EQ(form->FoundCount, 11);
 }
@@ -631,7 +631,7 @@ TEST_F(RegistrationTest, ARegistrationWithoutRoomLeavesTheSettingsWhole) {
     // The window is back on the table registered before.
     EXPECT_TRUE(TelBase->FOpen());
     EXPECT_EQ(TelBase->FFileName(), table);
-    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
     // The next start finds the registration written before.
     dialogs.Messages.clear();
     Start();

@@ -35,14 +35,14 @@ std::string Block(bool save, int top, int left, int aboutTop, int aboutLeft, int
 
 void ExpectDefaults(const ui::TForm1& form) {
     EXPECT_EQ(form.pos(), QPoint(227, 119));
-    EXPECT_EQ(form.cbSort->ItemIndex(), 3);
-    EXPECT_EQ(form.cbSort->Tag, 3);
-    EXPECT_TRUE(form.mmSort_no->Checked());
-    EXPECT_TRUE(form.pmSort_no->Checked());
+    EXPECT_EQ(form.cbSort->currentIndex(), 3);
+    EXPECT_EQ(form.cbSort->Tag, ui::TForm1::siNone);
+    EXPECT_TRUE(form.mmSort_no->isChecked());
+    EXPECT_TRUE(form.pmSort_no->isChecked());
     EXPECT_EQ(SortDir, -1);
-    EXPECT_FALSE(form.mmEdit_edit->Visible());
-    EXPECT_TRUE(form.mmEdit_off->Checked());
-    EXPECT_FALSE(form.mmBase_opt->Checked());
+    EXPECT_FALSE(form.mmEdit_edit->isVisible());
+    EXPECT_TRUE(form.mmEdit_off->isChecked());
+    EXPECT_FALSE(form.mmBase_opt->isChecked());
     EXPECT_FALSE(ui::Options.SaveSettings());
 }
 
@@ -52,20 +52,20 @@ TEST_F(SettingsTest, WhatClosingWithTheMarkStoresComesBackAtTheNextStart) {
     form->mmSort_fio->Click();  // the applied order again: descending
     form->mmEdit_on->Click();
     form->mmBase_opt->Click();
-    EXPECT_TRUE(form->mmBase_opt->Checked());
+    EXPECT_TRUE(form->mmBase_opt->isChecked());
     Restart();
 
     EXPECT_EQ(StoredBinary(registration::kValueOption), Block(true, 200, 300, 0, 0, 1, +1, true));
     EXPECT_EQ(form->pos(), QPoint(300, 200));
-    EXPECT_EQ(form->cbSort->ItemIndex(), 1);
-    EXPECT_EQ(form->cbSort->Tag, 1);
+    EXPECT_EQ(form->cbSort->currentIndex(), 1);
+    EXPECT_EQ(form->cbSort->Tag, ui::TForm1::siFIO);
     for (const auto* item : {form->mmSort_tel, form->mmSort_fio, form->mmSort_adr, form->mmSort_no, form->pmSort_tel,
                              form->pmSort_fio, form->pmSort_adr, form->pmSort_no})
-        EXPECT_EQ(item->Checked(), item == form->mmSort_fio || item == form->pmSort_fio) << item->objectName().toStdString();
+        EXPECT_EQ(item->isChecked(), item == form->mmSort_fio || item == form->pmSort_fio) << item->objectName().toStdString();
     EXPECT_EQ(SortDir, +1);
-    EXPECT_TRUE(form->mmEdit_edit->Visible());
-    EXPECT_TRUE(form->mmEdit_on->Checked());
-    EXPECT_TRUE(form->mmBase_opt->Checked());
+    EXPECT_TRUE(form->mmEdit_edit->isVisible());
+    EXPECT_TRUE(form->mmEdit_on->isChecked());
+    EXPECT_TRUE(form->mmBase_opt->isChecked());
     EXPECT_TRUE(dialogs.Messages.empty());
 
     // The first search sorts in the restored order and direction; the same
@@ -86,7 +86,7 @@ TEST_F(SettingsTest, ClosingWithoutTheMarkRemovesTheBlockAndTheDefaultsStand) {
     Restart();
     ASSERT_TRUE(StoredBinary(registration::kValueOption));
     form->mmBase_opt->Click();
-    EXPECT_FALSE(form->mmBase_opt->Checked());
+    EXPECT_FALSE(form->mmBase_opt->isChecked());
     Restart();
     EXPECT_FALSE(StoredBinary(registration::kValueOption));
     ExpectDefaults(*form);
@@ -96,10 +96,10 @@ TEST_F(SettingsTest, ClosingWithoutTheMarkRemovesTheBlockAndTheDefaultsStand) {
 TEST_F(SettingsTest, TheMarkClickedTwiceIsAsItWasAndTheRegistryUntouched) {
     const std::string before = testkit::ReadFileBytes(folder.RegistryFile());
     form->mmBase_opt->Click();
-    EXPECT_TRUE(form->mmBase_opt->Checked());
+    EXPECT_TRUE(form->mmBase_opt->isChecked());
     EXPECT_EQ(testkit::ReadFileBytes(folder.RegistryFile()), before);
     form->mmBase_opt->Click();
-    EXPECT_FALSE(form->mmBase_opt->Checked());
+    EXPECT_FALSE(form->mmBase_opt->isChecked());
     EXPECT_FALSE(ui::Options.SaveSettings());
     EXPECT_EQ(testkit::ReadFileBytes(folder.RegistryFile()), before);
 }
@@ -137,8 +137,8 @@ TEST_F(SettingsTest, ADamagedBlockIsIgnoredAsAWhole) {
         StartAgain();
         if (!c.damaged) {
             EXPECT_EQ(form->pos(), QPoint(300, 200));
-            EXPECT_EQ(form->cbSort->ItemIndex(), 1);
-            EXPECT_TRUE(form->mmEdit_edit->Visible());
+            EXPECT_EQ(form->cbSort->currentIndex(), 1);
+            EXPECT_TRUE(form->mmEdit_edit->isVisible());
             EXPECT_TRUE(dialogs.Messages.empty());
             continue;
         }
@@ -161,7 +161,7 @@ TEST_F(SettingsTest, AStartThatFailedBeforeRestoringKeepsTheStoredSettings) {
     testkit::WriteFileBytes(tablePath, "not a table");
     StartAgain();
     EXPECT_FALSE(dialogs.Messages.empty());  // the table could not be opened
-    EXPECT_FALSE(form->mmBase_opt->Checked());
+    EXPECT_FALSE(form->mmBase_opt->isChecked());
     form->close();
     EXPECT_EQ(StoredBinary(registration::kValueOption), block);
 
@@ -169,7 +169,7 @@ TEST_F(SettingsTest, AStartThatFailedBeforeRestoringKeepsTheStoredSettings) {
     dialogs.Messages.clear();
     StartAgain();
     EXPECT_EQ(form->pos(), QPoint(300, 200));
-    EXPECT_TRUE(form->mmBase_opt->Checked());
+    EXPECT_TRUE(form->mmBase_opt->isChecked());
 }
 
 TEST_F(SettingsTest, APlaceOffTheScreenIsMovedOntoIt) {

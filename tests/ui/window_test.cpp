@@ -32,15 +32,15 @@ TEST_F(WindowTest, CheckingARadioItemUnchecksTheOthersOfItsMenuOnly) {
     };
     for (const auto& c : cases) {
         std::vector<bool> otherBefore;
-        for (auto* item : c.otherMenu) otherBefore.push_back(item->Checked());
+        for (auto* item : c.otherMenu) otherBefore.push_back(item->isChecked());
         for (auto* chosen : c.menu) {
             SCOPED_TRACE(chosen->objectName().toStdString());
-            chosen->SetChecked(true);
+            chosen->setChecked(true);
             for (auto* item : c.menu) {
-                EXPECT_EQ(item->Checked(), item == chosen);
+                EXPECT_EQ(item->isChecked(), item == chosen);
                 EXPECT_EQ(item->Action()->isChecked(), item == chosen);
             }
-            for (std::size_t i = 0; i < c.otherMenu.size(); ++i) EXPECT_EQ(c.otherMenu[i]->Checked(), otherBefore[i]);
+            for (std::size_t i = 0; i < c.otherMenu.size(); ++i) EXPECT_EQ(c.otherMenu[i]->isChecked(), otherBefore[i]);
         }
     }
 }
@@ -53,7 +53,7 @@ TEST_F(WindowTest, ChoosingAnItemLeavesTheMarksToItsHandler) {
     };
     form->mmSort_tel->Action()->trigger();
     EXPECT_EQ(clicks, 1);
-    EXPECT_FALSE(form->mmSort_tel->Checked());
+    EXPECT_FALSE(form->mmSort_tel->isChecked());
     EXPECT_FALSE(form->mmSort_tel->Action()->isChecked());
     EXPECT_TRUE(form->mmSort_no->Action()->isChecked());
     // A checkable item that is no radio item: Qt would tick it on its own.
@@ -79,16 +79,16 @@ TEST_F(WindowTest, FindKeysDoNothingWhileTheirItemOrMenuIsDisabled) {
 
         press();  // disabled as laid out
         EXPECT_EQ(clicks, 0);
-        c.item->SetEnabled(true);
+        c.item->setEnabled(true);
         press();
         EXPECT_EQ(clicks, 1);
-        form->mmFind->SetEnabled(false);
+        form->mmFind->setEnabled(false);
         press();
         EXPECT_EQ(clicks, 1);
-        form->mmFind->SetEnabled(true);
+        form->mmFind->setEnabled(true);
         press();
         EXPECT_EQ(clicks, 2);
-        c.item->SetEnabled(false);
+        c.item->setEnabled(false);
         press();
         EXPECT_EQ(clicks, 2);
     }
@@ -105,12 +105,12 @@ TEST_F(WindowTest, MenuKeysWinOverEditKeysOnlyWhileTheirItemCanBeChosen) {
 
     form->DBFIO->setText(QStringLiteral("abc"));
     form->DBFIO->selectAll();
-    form->mmFind_erase->SetEnabled(true);
+    form->mmFind_erase->setEnabled(true);
     QTest::keySequence(form->DBFIO, shiftDel);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(form->DBFIO->text(), QStringLiteral("abc"));
 
-    form->mmFind_erase->SetEnabled(false);
+    form->mmFind_erase->setEnabled(false);
     form->DBFIO->selectAll();
     QTest::keySequence(form->DBFIO, shiftDel);
     EXPECT_EQ(clicks, 1);

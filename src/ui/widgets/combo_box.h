@@ -32,8 +32,6 @@ public:
     void SetItemHeight(int height);
     // Makes the item current without raising the change event.
     void SetItemIndex(int index);
-    // The name the window's other parts still read the current index by.
-    int ItemIndex() const { return currentIndex(); }
 
     std::string Text1251() const;
     void SetText1251(std::string_view win1251);

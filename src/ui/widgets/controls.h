@@ -20,9 +20,6 @@ class TButton : public QPushButton {
 public:
     TButton(QWidget* parent, const QString& name, const QString& caption);
 
-    // The name the window's other parts still read the caption by.
-    QString Caption() const { return text(); }
-
     int Tag = 0;
     std::function<void(QObject* Sender)> OnClick;
 };
@@ -36,8 +33,6 @@ public:
     // Sets the text and fits an auto-sized label to it; Qt's setText leaves
     // the size alone.
     void SetCaption(const QString& caption);
-    // The name the window's other parts still read the text by.
-    QString Caption() const { return text(); }
 
 private:
     bool autoSize_;

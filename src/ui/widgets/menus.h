@@ -66,14 +66,6 @@ public:
     QKeySequence shortcut() const { return action_->shortcut(); }
     void setShortcut(const QKeySequence& key) { action_->setShortcut(key); }
 
-    // The names the window's other parts still call.
-    bool Enabled() const { return isEnabled(); }
-    void SetEnabled(bool enabled) { setEnabled(enabled); }
-    bool Visible() const { return isVisible(); }
-    void SetVisible(bool visible) { setVisible(visible); }
-    bool Checked() const { return isChecked(); }
-    void SetChecked(bool checked) { setChecked(checked); }
-
     int Tag = 0;
     std::function<void(QObject* Sender)> OnClick;
 
