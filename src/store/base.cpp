@@ -119,8 +119,9 @@ std::uint8_t TBase::ReadHeader() {
 
 std::uint8_t TBase::Close() {
     if (!open_) return stNotOpen;
-    const int failed = file_.Close();  // the handle is given up either way
+    const int failed = file_.Close();  // the handle is given up either way, and its locks with it
     open_ = false;
+    changeHolds_ = 0;
     ForgetReadAhead();
     return failed ? stCannotOpen : stDone;
 }

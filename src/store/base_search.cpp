@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "store/base.h"
+#include "store/base_read_hold.h"
 
 namespace store {
 
@@ -66,9 +67,9 @@ std::int32_t TBase::Find(const TBaseRec& rec) { return Scan(MakeCriteria(rec, fa
 std::int32_t TBase::FindExt(const TBaseRec& rec) { return Scan(MakeCriteria(rec, true)); }
 
 // Reads every record whose field bytes are all in the file, whatever the
-// header's count says, and leaves the file at its end. It takes no lock:
-// each block is read so that no image in it is torn by a change made
-// meanwhile (base_steady.cpp).
+// header's count says, and leaves the file at its end. The whole scan, from
+// measuring the file on, is one read under the read lock, so it sees the
+// table as one state (base_steady.cpp).
 //
 // The file is read in blocks straight into the found list's free room, and
 // each matching image is moved down to the end of the entries: a search
@@ -83,6 +84,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     RequireSameFile("Поиск", "поиск не выполнен");
     foundShape_ = shape_;
 
+    ReadHold hold(*this);
     const std::int64_t size = file_.Size();
     const std::size_t recLen = recLen_;
     const std::size_t entryLen = foundShape_.fieldsLen;
@@ -99,7 +101,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
             char* const block = foundFields_.Data() + foundFields_.Size();
             // The last record of a file without an end mark lacks the byte
             // after its fields, so a block may come one byte short.
-            const std::size_t got = ReadSteady(file_.Position(), block, wanted * recLen);
+            const std::size_t got = file_.Read(block, wanted * recLen);
             const std::size_t complete = std::min(wanted, (got + 1) / recLen);
             char* entry = block;  // where the next match goes; never past its image
             for (std::size_t k = 0; k < complete; ++k) {
@@ -112,7 +114,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
             foundFields_.Extend(static_cast<std::size_t>(entry - block));  // within the room reserved
             recNo += static_cast<std::int32_t>(complete);
             remaining -= static_cast<std::int64_t>(complete);
-            if (complete < wanted) break;  // the file was cut meanwhile
+            if (complete < wanted) break;  // another program cut the file without the lock
         }
     }
     file_.Seek(size);
