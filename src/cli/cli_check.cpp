@@ -3,9 +3,10 @@
 // the end mark and the file's end set right by the store.
 //
 // A check reads the table as one state, under the read lock that changes
-// wait for; a repair holds the change lock from before it reads the table
-// to after it has read it again mended, so that it decides on what it
-// mends, and a table that others are changing is never taken for damaged.
+// wait for, so that a table that others are changing is never taken for
+// damaged; a repair of a table found damaged holds the change lock from
+// before it reads the table again to after it has read it mended, so that
+// it decides on what it mends.
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -200,24 +201,25 @@ private:
     TBase& table_;
 };
 
-// A table the store does not open cannot be mended, nor locked for a change:
-// it is checked as a check alone would, and the store's refusal is the
-// answer to --repair.
-int RepairUnopened(const std::string& path, std::ostream& out, std::ostream& err) {
+// A sound table is left as the read lock showed it, so that a repair of a
+// sound table keeps changes waiting no longer than a check does. Otherwise
+// the repair decides on what it reads again under the change lock, which it
+// holds until it has read the mended table. A table the store does not open
+// cannot be mended nor locked for a change: the store's refusal is the
+// answer.
+int Repair(const std::string& path, std::ostream& out, std::ostream& err) {
     store::TTableCheck check;
     CheckUnderReadLock(path, check);
-    if (Report(check, out)) return kDone;
-    if (RefuseRepair(check, err)) return kFindings;
-    OpenTable table(path);  // raises the store's refusal
-    return kFindings;
-}
-
-int Repair(const std::string& path, std::ostream& out, std::ostream& err) {
+    if (check.Sound()) return Report(check, out) ? kDone : kFindings;
     TBase table;
     table.SetFileName(path);
-    if (table.Open() != store::stDone) return RepairUnopened(path, out, err);
+    if (table.Open() != store::stDone) {
+        Report(check, out);
+        if (RefuseRepair(check, err)) return kFindings;
+        OpenTable refused(path);  // raises the store's refusal
+        return kFindings;
+    }
     ChangesHeld held(table);
-    store::TTableCheck check;
     Check(path, check);
     if (Report(check, out)) return kDone;
     if (RefuseRepair(check, err)) return kFindings;
