@@ -82,11 +82,11 @@ int CmdFind(const std::vector<std::string>& args, std::ostream& out) {
         countOnly = true;
     }
     OpenTable table(args[0]);
-    const std::int32_t found = RunSearch(*table, search);
-    if (countOnly) {
-        out << found << "\n";
+    if (countOnly) {  // counted in place: no record is copied, and the order does not matter
+        out << (search.ext ? table->CountExt(search.criteria) : table->Count(search.criteria)) << "\n";
         return kDone;
     }
+    const std::int32_t found = RunSearch(*table, search);
     TBaseRec rec;
     for (std::int32_t i = 1; i <= found; ++i) {
         table->GetFound(i, rec);

@@ -153,6 +153,10 @@ public:
 
     std::int32_t Find(const TBaseRec& rec);
     std::int32_t FindExt(const TBaseRec& rec);
+    // How many records Find or FindExt would find, counted where they lie
+    // in the file: nothing is copied and the found list stays as it was.
+    std::int32_t Count(const TBaseRec& rec);
+    std::int32_t CountExt(const TBaseRec& rec);
     void GetFound(std::int32_t i, TBaseRec& rec) const;
     // Found entry i's five fields where the list keeps them, by TFieldIndex,
     // without copying (empty views outside 1..FoundCount); valid until the
@@ -210,6 +214,7 @@ private:
 
     Criteria MakeCriteria(const TBaseRec& rec, bool telPattern) const;
     std::int32_t Scan(const Criteria& criteria);
+    std::int32_t CountMatches(const Criteria& criteria);
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;
@@ -245,7 +250,8 @@ private:
     // The found list: the field bytes of each entry, one after the other,
     // with their record numbers, laid out as the table was when it was
     // filled (it outlives closing the table); order_ is the sorted order,
-    // empty while the list is in file order.
+    // empty while the list is in file order. Emptied, each keeps its room
+    // for the next search.
     bool foundMade_ = false;
     RecordShape foundShape_;
     platform::PageBuffer foundFields_;

@@ -66,6 +66,10 @@ std::int32_t TBase::Find(const TBaseRec& rec) { return Scan(MakeCriteria(rec, fa
 
 std::int32_t TBase::FindExt(const TBaseRec& rec) { return Scan(MakeCriteria(rec, true)); }
 
+std::int32_t TBase::Count(const TBaseRec& rec) { return CountMatches(MakeCriteria(rec, false)); }
+
+std::int32_t TBase::CountExt(const TBaseRec& rec) { return CountMatches(MakeCriteria(rec, true)); }
+
 // Reads every record whose field bytes are all in the file, whatever the
 // header's count says, and leaves the file at its end. The whole scan, from
 // measuring the file on, is one read under the read lock, so it sees the
@@ -122,10 +126,41 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     return FoundCount();
 }
 
+// Counts as Scan finds, under the read lock, from a block that is read and
+// tested in place. Empty criteria match every record the file holds whole,
+// which its length tells without a read.
+std::int32_t TBase::CountMatches(const Criteria& criteria) {
+    SeekRec(1);
+    RequireSameFile("Поиск", "поиск не выполнен");
+    ReadHold hold(*this);
+    const std::int64_t size = file_.Size();
+    const std::size_t recLen = recLen_;
+    const std::int32_t whole = RecordsHeldBy(size);
+    std::int32_t count = 0;
+    if (criteria.impossible || whole == 0) {
+    } else if (criteria.tests.empty()) {
+        count = whole;
+    } else {
+        const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
+        std::vector<char> block(blockRecords * recLen);
+        for (std::int64_t remaining = whole; remaining > 0;) {
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, blockRecords));
+            const std::size_t got = file_.Read(block.data(), wanted * recLen);
+            const std::size_t complete = std::min(wanted, (got + 1) / recLen);
+            for (std::size_t k = 0; k < complete; ++k) count += criteria.Matches(block.data() + k * recLen);
+            remaining -= static_cast<std::int64_t>(complete);
+            if (complete < wanted) break;  // another program cut the file without the lock
+        }
+    }
+    file_.Seek(size);
+    curRec_ = whole + 2;
+    return count;
+}
+
 void TBase::ClearFoundList() {
-    foundFields_.Release();
-    std::vector<std::int32_t>().swap(foundRecNo_);
-    std::vector<std::uint32_t>().swap(order_);
+    foundFields_.Clear();
+    foundRecNo_.clear();
+    order_.clear();
 }
 
 void TBase::AddFound(const char* fields, std::int32_t recNo) {
