@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-GENERATOR = "/work/shared/tools/make_phonebook.py"
+GENERATOR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", "make_phonebook.py")
 
 
 def empty_copy(table, path):

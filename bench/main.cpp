@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr const char* kDefaultGenerator = "/work/shared/tools/make_phonebook.py";
+using store::TBase;
+
+constexpr const char* kDefaultGenerator = ABONIX_TABLE_GENERATOR;  // data/make_phonebook.py of this tree
 
 struct Options {
     std::string table;

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "timing.h"
 
 namespace {

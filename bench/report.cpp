@@ -4,6 +4,8 @@
 
 namespace bench {
 
+using store::TBase;
+
 namespace {
 
 std::string Format(const char* format, double value) {

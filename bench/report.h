@@ -25,7 +25,7 @@ struct Results {
     std::vector<CaseResult> cases;
 };
 
-void PrintReport(std::ostream& out, const std::string& table, TBase& base, const std::string& fio,
+void PrintReport(std::ostream& out, const std::string& table, store::TBase& base, const std::string& fio,
                  const std::string& tel, const std::vector<StoreCase>& cases, const Results& results);
 
 }  // namespace bench

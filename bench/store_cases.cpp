@@ -4,6 +4,9 @@
 
 namespace bench {
 
+using store::TBase;
+using store::TBaseRec;
+
 namespace {
 
 std::int64_t OpenAndClose(const std::string& path) {

@@ -24,6 +24,6 @@ struct Criteria {
 };
 
 // The cases over `base`, which stays open at `path` while they run.
-std::vector<StoreCase> StoreCases(TBase& base, const std::string& path, const Criteria& criteria);
+std::vector<StoreCase> StoreCases(store::TBase& base, const std::string& path, const Criteria& criteria);
 
 }  // namespace bench

@@ -42,6 +42,8 @@
 
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
 using stress::RecordId;
 
 struct Options {

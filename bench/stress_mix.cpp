@@ -46,6 +46,9 @@ namespace stress {
 
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
+
 constexpr long kNever = LONG_MAX;
 constexpr int kSlots = 16;                 // slot 0: the base records; then one per writing process
 constexpr std::int64_t kPerSlot = 1 << 15;  // record numbers a writing process may use

@@ -6,6 +6,8 @@
 
 namespace stress {
 
+using store::TBaseRec;
+
 namespace {
 
 constexpr std::size_t kLens[5] = {10, 30, 30, 6, 5};

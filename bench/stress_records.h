@@ -18,12 +18,12 @@ struct RecordId {
 };
 
 // Field lengths of the table: TEL 10, FIO 30, UL 30, DOM 6, KV 5.
-TBaseRec MakeRecord(const RecordId& id);
+store::TBaseRec MakeRecord(const RecordId& id);
 // The id of a record read from the table, if it is one MakeRecord wrote
 // whole (fields at full length, trailing blanks included).
-std::optional<RecordId> ReadId(const TBaseRec& rec);
+std::optional<RecordId> ReadId(const store::TBaseRec& rec);
 // A criterion that finds exactly the writer's record `number`, whatever its version.
-TBaseRec Criterion(int writer, std::int64_t number);
+store::TBaseRec Criterion(int writer, std::int64_t number);
 
 // Writes an empty table with the five fields.
 void CreateTable(const std::string& path);

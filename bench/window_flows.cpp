@@ -1,11 +1,14 @@
 // abonix-bench-window: the window's long operations on one table, timed
 // offscreen beside `cat TABLE > /dev/null`: a registration (every record
 // read, the street list built), a selective search from the Search button
-// to the filled grid, a search listing every record sorted by address, and
-// a re-sort of that list from the sort box. Ends with the peak memory.
+// to the filled grid, a search listing every record sorted by address, a
+// re-sort of that list from the sort box, the grid's part of a re-sort
+// (refilling and painting it), and the End key in that grid. Ends with the
+// peak memory.
 //
 //   abonix-bench-window TABLE [--runs N] [--fio PREFIX]
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -17,7 +20,7 @@
 #include <vector>
 
 #include "timing.h"
-#include "ui/base_info.h"
+#include "ui/globals.h"
 #include "ui/program.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
@@ -43,6 +46,11 @@ struct Line {
     bench::Times times;
     std::int64_t count = 0;
 };
+
+void PressKey(QWidget& widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+}
 
 void Print(const std::vector<Line>& lines, const bench::Times& cat) {
     std::printf("%-44s %10s %10s %10s %8s %10s\n", "case", "median ms", "min ms", "max ms", "× cat", "count");
@@ -86,7 +94,9 @@ int main(int argc, char** argv) try {
 
     std::vector<Line> lines{Line("registration (SelectBase)"), Line("search " + fio.toStdString() + "… to the filled grid"),
                             Line("search all, by address, to the filled grid"),
-                            Line("re-sort all from the sort box (by phone)")};
+                            Line("re-sort all from the sort box (by phone)"),
+                            Line("the grid's part of it: refill and paint"),
+                            Line("End in the grid, to the painted last row")};
     bench::Times cat;
     bench::TimeCat(table);
     for (int run = 0; run < runs; ++run) {
@@ -110,6 +120,17 @@ int main(int argc, char** argv) try {
         form.cbSort->SetItemIndex(0);
         lines[3].times.seconds.push_back(bench::TimeOnce([&] { form.cbSortChange(form.cbSort); }));
         lines[3].count = form.FoundCount;
+
+        // What the re-sort costs beyond SortFound: the grid shown anew and painted.
+        lines[4].times.seconds.push_back(bench::TimeOnce([&] { form.ShowFound(); }));
+        lines[4].count = form.FoundCount;
+
+        lines[5].times.seconds.push_back(bench::TimeOnce([&] {
+            PressKey(*form.DBTable, Qt::Key_End);
+            form.DBTable->Repaint();
+        }));
+        lines[5].count = form.DBTable->Row();
+        PressKey(*form.DBTable, Qt::Key_Home);
     }
     const double tableMiB = static_cast<double>(std::filesystem::file_size(table)) / (1024.0 * 1024.0);
     std::printf("table %s: %.1f MiB, %d runs, interleaved\n", table.c_str(), tableMiB, runs);

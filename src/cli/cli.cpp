@@ -8,11 +8,13 @@
 
 #include "cli/cli_help.h"
 #include "cli/cli_support.h"
-#include "platform/io_error.h"
+#include "file/io_error.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
 
 namespace cli {
+
+using store::TBaseRec;
 
 namespace {
 
@@ -129,14 +131,24 @@ std::int32_t ParseRecNo(const std::string& text, const std::string& table) {
     return static_cast<std::int32_t>(n);
 }
 
-void PrintRec(std::ostream& out, const TBaseRec& rec) {
-    thread_local std::string line;
-    line = std::to_string(rec.RecNo);
-    for (const std::string* field : {&rec.Tel, &rec.FIO, &rec.Ul, &rec.Dom, &rec.Kv}) {
+void AppendRecLine(const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& line) {
+    line += std::to_string(recNo);
+    for (const store::TFieldIndex f : {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv}) {
         line += '\t';
-        AppendFromStore(line, *field);
+        AppendFromStore(line, fields[f]);
     }
     line += '\n';
+}
+
+void PrintRec(std::ostream& out, const TBaseRec& rec) {
+    std::array<std::string_view, 5> fields;
+    fields[store::fiTel] = rec.Tel;
+    fields[store::fiFIO] = rec.FIO;
+    fields[store::fiUl] = rec.Ul;
+    fields[store::fiDom] = rec.Dom;
+    fields[store::fiKv] = rec.Kv;
+    std::string line;
+    AppendRecLine(fields, rec.RecNo, line);
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 

@@ -14,7 +14,7 @@
 #include "cli/cli_support.h"
 #include "cli/plural.h"
 #include "cli/text_format.h"
-#include "platform/io_error.h"
+#include "file/io_error.h"
 #include "store/table_check.h"
 #include "store/table_lock.h"
 
@@ -22,6 +22,7 @@ namespace cli {
 
 namespace {
 
+using store::TBase;
 using store::TFinding;
 using store::TFindingKind;
 

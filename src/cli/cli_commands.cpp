@@ -1,8 +1,11 @@
 // The commands of abonix-cli, each on the store's own operations.
 #include "cli/cli_search.h"
 #include "cli/cli_support.h"
+#include "cli/found_rows.h"
 
 namespace cli {
+
+using store::TBaseRec;
 
 namespace {
 
@@ -87,11 +90,7 @@ int CmdFind(const std::vector<std::string>& args, std::ostream& out) {
         return kDone;
     }
     const std::int32_t found = RunSearch(*table, search);
-    TBaseRec rec;
-    for (std::int32_t i = 1; i <= found; ++i) {
-        table->GetFound(i, rec);
-        PrintRec(out, rec);
-    }
+    WriteFoundRows(*table, found, out, AppendRecLine);
     return kDone;
 }
 

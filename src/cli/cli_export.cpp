@@ -1,16 +1,20 @@
 // abonix-cli export: the found entries as a CSV or TSV text table, for a
 // spreadsheet or a mail merge.
+#include <array>
 #include <string_view>
 
 #include "cli/cli_search.h"
+#include "cli/found_rows.h"
 #include "cli/cli_support.h"
 #include "cli/text_write.h"
 
 namespace cli {
 
+using store::TBase;
+using store::TBaseRec;
+
 namespace {
 
-constexpr std::size_t kOutputBlock = 1 << 16;
 constexpr std::size_t kListedAtMost = 20;
 
 struct ExportOptions {
@@ -38,26 +42,26 @@ ExportOptions ParseExportOptions(const std::vector<std::string>& args) {
     return o;
 }
 
-const std::string TBaseRec::*const kFields[5] = {&TBaseRec::Tel, &TBaseRec::FIO, &TBaseRec::Ul, &TBaseRec::Dom,
-                                                 &TBaseRec::Kv};
+// The columns in the order of the header line, by store::TFieldIndex.
+constexpr store::TFieldIndex kColumns[5] = {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv};
 
-std::string_view Value(const std::string& field, bool trim) {
-    std::string_view v = field;
-    if (trim) v = v.substr(0, v.find_last_not_of(' ') + 1);  // npos + 1 is 0: all blanks
-    return v;
+std::string_view Value(std::string_view field, bool trim) {
+    if (trim) field = field.substr(0, field.find_last_not_of(' ') + 1);  // npos + 1 is 0: all blanks
+    return field;
 }
 
 // TSV cannot carry a tab or a line break inside a value; rather than
-// change the value, the export is refused and the entries named.
-bool FitsTsv(TBase& table, std::int32_t found, std::ostream& err) {
+// change the value, the export is refused and the entries named. Code page
+// 866 keeps those bytes as they are, so the store's bytes tell.
+bool FitsTsv(const TBase& table, std::int32_t found, std::ostream& err) {
     std::size_t faults = 0;
-    TBaseRec rec;
+    std::array<std::string_view, 5> fields;
     for (std::int32_t i = 1; i <= found; ++i) {
-        table.GetFound(i, rec);
-        for (std::size_t f = 0; f < 5; ++f) {
-            if (TsvCanHold(rec.*kFields[f])) continue;
+        table.GetFoundFields(i, fields);
+        for (std::size_t c = 0; c < 5; ++c) {
+            if (TsvCanHold(fields[kColumns[c]])) continue;
             if (++faults <= kListedAtMost)
-                err << "abonix-cli export: запись " << rec.RecNo << ", столбец «" << kColumnNames[f]
+                err << "abonix-cli export: запись " << table.GetFoundRecNo(i) << ", столбец «" << kColumnNames[c]
                     << "»: знак табуляции или перевода строки, которого TSV не передаёт\n";
         }
     }
@@ -65,6 +69,18 @@ bool FitsTsv(TBase& table, std::int32_t found, std::ostream& err) {
     if (faults > kListedAtMost) err << "abonix-cli export: и ещё " << faults - kListedAtMost << " таких значений\n";
     err << "abonix-cli export: ничего не выведено; такие значения передаёт CSV (--format csv)\n";
     return false;
+}
+
+void AppendRow(const ExportOptions& o, const std::array<std::string_view, 5>& fields, std::int32_t recNo,
+               std::string& block) {
+    thread_local std::string cell;  // one for each thread that formats rows
+    for (std::size_t c = 0; c < 5; ++c) {
+        cell.clear();
+        AppendFromStore(cell, Value(fields[kColumns[c]], o.trim));
+        AppendCell(block, cell, o.format, c == 0);
+    }
+    AppendCell(block, std::to_string(recNo), o.format, false);
+    EndRow(block, o.format);
 }
 
 }  // namespace
@@ -75,27 +91,12 @@ int CmdExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::int32_t found = RunSearch(*table, o.search);
     if (o.format == TextFormat::Tsv && !FitsTsv(*table, found, err)) return kFindings;
 
-    std::string block;
-    block.reserve(kOutputBlock + 1024);
-    for (std::size_t c = 0; c < 6; ++c) AppendCell(block, kColumnNames[c], o.format, c == 0);
-    EndRow(block, o.format);
-    TBaseRec rec;
-    std::string cell;
-    for (std::int32_t i = 1; i <= found; ++i) {
-        table->GetFound(i, rec);
-        for (std::size_t f = 0; f < 5; ++f) {
-            cell.clear();
-            AppendFromStore(cell, Value(rec.*kFields[f], o.trim));
-            AppendCell(block, cell, o.format, f == 0);
-        }
-        AppendCell(block, std::to_string(rec.RecNo), o.format, false);
-        EndRow(block, o.format);
-        if (block.size() >= kOutputBlock) {
-            out.write(block.data(), static_cast<std::streamsize>(block.size()));
-            block.clear();
-        }
-    }
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    std::string header;
+    for (std::size_t c = 0; c < 6; ++c) AppendCell(header, kColumnNames[c], o.format, c == 0);
+    EndRow(header, o.format);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    WriteFoundRows(*table, found, out, [&o](const std::array<std::string_view, 5>& fields, std::int32_t recNo,
+                                            std::string& block) { AppendRow(o, fields, recNo, block); });
     return kDone;
 }
 

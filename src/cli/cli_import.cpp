@@ -13,6 +13,9 @@
 
 namespace cli {
 
+using store::TBase;
+using store::TBaseRec;
+
 namespace {
 
 constexpr std::size_t kListedAtMost = 20;

@@ -6,6 +6,10 @@
 
 namespace cli {
 
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
+
 bool TakeSearchOption(const std::vector<std::string>& args, std::size_t& i, SearchOptions& search) {
     static const std::map<std::string, std::string TBaseRec::*> kCriteria = {
         {"--tel", &TBaseRec::Tel}, {"--fio", &TBaseRec::FIO}, {"--ul", &TBaseRec::Ul},

@@ -12,7 +12,7 @@
 namespace cli {
 
 struct SearchOptions {
-    TBaseRec criteria;  // code page 866
+    store::TBaseRec criteria;  // code page 866
     bool ext = false;
     std::optional<std::uint8_t> sort;
     bool desc = false;
@@ -23,6 +23,6 @@ struct SearchOptions {
 bool TakeSearchOption(const std::vector<std::string>& args, std::size_t& i, SearchOptions& search);
 
 // Runs the search on the open table and orders what it found.
-std::int32_t RunSearch(TBase& table, const SearchOptions& search);
+std::int32_t RunSearch(store::TBase& table, const SearchOptions& search);
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 // status, the text boundary, and the table opened for one command.
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -35,7 +36,10 @@ bool AppendToStore(std::string& out, std::string_view utf8, char32_t* bad);
 // A record number; a number outside 32 bits is a record outside the table.
 std::int32_t ParseRecNo(const std::string& text, const std::string& table);
 
-void PrintRec(std::ostream& out, const TBaseRec& rec);
+// A record as find and get print it: its number, then the five fields
+// at their full width, separated by tabs.
+void AppendRecLine(const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& line);
+void PrintRec(std::ostream& out, const store::TBaseRec& rec);
 
 // The table opened with SetFileName and Open for one command, closed after it.
 class OpenTable {
@@ -44,11 +48,11 @@ public:
     ~OpenTable();
     OpenTable(const OpenTable&) = delete;
     OpenTable& operator=(const OpenTable&) = delete;
-    TBase& operator*() { return base_; }
-    TBase* operator->() { return &base_; }
+    store::TBase& operator*() { return base_; }
+    store::TBase* operator->() { return &base_; }
 
 private:
-    TBase base_;
+    store::TBase base_;
 };
 
 // The commands; each gets the arguments after its name. Those given err

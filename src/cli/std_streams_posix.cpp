@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "cli/std_streams.h"
-#include "platform/io_error.h"
+#include "file/io_error.h"
 
 namespace cli {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/page_buffer.h"
+#include "file/file.h"
+#include "file/page_buffer.h"
 #include "store/table_lock.h"
 
 namespace store {
@@ -164,6 +164,7 @@ public:
     // a sorted list is read in no order the memory can guess.
     void GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fields) const;
     void PrefetchFound(std::int32_t i) const;
+    std::int32_t GetFoundRecNo(std::int32_t i) const;  // 0 outside 1..FoundCount
     void SortFound(std::uint8_t kind);
     std::int32_t FoundCount() const { return static_cast<std::int32_t>(foundRecNo_.size()); }
 
@@ -218,14 +219,10 @@ private:
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;
-    std::size_t FoundIndex(std::int32_t i) const;
-    std::int32_t HeaderCount();  // the header's count as it stands in the file  // where entry i (1..FoundCount) stands
+    std::size_t FoundIndex(std::int32_t i) const;  // where entry i (1..FoundCount) stands
+    std::int32_t HeaderCount();                    // the header's count as it stands in the file
 
-    std::int32_t CompareTel(const char* a, const char* b) const;
-    std::int32_t CompareFIO(const char* a, const char* b) const;
-    std::int32_t CompareAdr(const char* a, const char* b) const;
-    using Comparator = std::int32_t (TBase::*)(const char*, const char*) const;
-    void SortBy(Comparator compare, std::size_t keyOffset, std::size_t keyLen);
+    void SortBy(std::uint8_t kind, std::size_t keyOffset, std::size_t keyLen);
 
     std::int32_t recCount_ = 0;
     std::string fileName_;
@@ -257,14 +254,13 @@ private:
     platform::PageBuffer foundFields_;
     std::vector<std::int32_t> foundRecNo_;
     std::vector<std::uint32_t> order_;
+    // The order order_ was last given, so that the same order in the other
+    // direction turns the list round instead of sorting it anew.
+    std::uint8_t sortedKind_ = 0;
+    std::int32_t sortedDir_ = 0;
 };
 
 // The program's one store.
 extern TBase* TelBase;
 
 }  // namespace store
-
-using store::SortDir;
-using store::TBase;
-using store::TBaseRec;
-using store::TelBase;

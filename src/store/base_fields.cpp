@@ -56,11 +56,16 @@ void TBase::GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fiel
     for (std::size_t f = 0; f < fields.size(); ++f) fields[f] = {entry + foundShape_.offset[f], foundShape_.len[f]};
 }
 
+std::int32_t TBase::GetFoundRecNo(std::int32_t i) const {
+    return i < 1 || i > FoundCount() ? 0 : foundRecNo_[FoundIndex(i)];
+}
+
 void TBase::PrefetchFound(std::int32_t i) const {
     if (i < 1 || i > FoundCount()) return;
     const char* entry = FoundFields(FoundIndex(i));
 #if defined(__GNUC__) || defined(__clang__)
     for (std::size_t at = 0; at < foundShape_.fieldsLen; at += 64) __builtin_prefetch(entry + at);
+    __builtin_prefetch(&foundRecNo_[FoundIndex(i)]);
 #else
     (void)entry;  // a hint only: compilers without it read the entry when it is used
 #endif

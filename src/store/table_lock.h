@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "platform/file.h"
+#include "file/file.h"
 
 namespace store {
 

@@ -1,14 +1,22 @@
 // Abonix, the telephone directory: the application, its main window and
-// the message loop, which runs until the main window is closed.
+// the message loop, which runs until the main window is closed. The usage
+// and the version are answered before anything graphical starts.
+#include <iostream>
+
+#include "ui/command_line.h"
 #include "ui/program.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 
 int main(int argc, char** argv) {
+    const ui::TCommandLine line = ui::ReadCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc});
+    if (line.Action != ui::TCommandLine::caRun) return ui::AnswerCommandLine(line, std::cout, std::cerr);
     ui::PrepareApplication();
-    widgets::TApplication application(argc, argv);
+    // Qt is given no arguments: the table's name is not an option of its own.
+    int qtArgc = argc > 0 ? 1 : 0;
+    widgets::TApplication application(qtArgc, argv);
     ui::SetUpApplication();
-    ui::TForm1 form;
+    ui::TForm1 form(line.Table);
     if (form.ProgramEnded()) return 0;
     form.show();
     return application.exec();

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "store/base.h"
 #include "ui/widgets/canvas.h"
@@ -23,6 +25,10 @@
 
 class QTime;
 class QTimer;
+
+namespace registration {
+class TRegistrationKey;
+}
 
 namespace ui {
 
@@ -41,8 +47,9 @@ public:
     static constexpr int kTop = 119;
 
     // Creates the window with its designed values and runs FormCreate, all
-    // before the window is first shown.
-    TForm1();
+    // before the window is first shown. A table named (the file system's
+    // bytes) is started on as if chosen with "&Файл базы".
+    explicit TForm1(std::string tableToOpen = {});
     ~TForm1() override;
 
     // The client area: the parent of the window's controls ("Form1" in the layout).
@@ -145,6 +152,9 @@ public:
     bool ProgramEnded() const { return programEnded_; }
 
     // --- search panel ---
+    // The kind of search btStartClick runs, kept in the Tag of btStart.
+    enum TSearchMode : int { smPlain = 0, smExtended = -1 };
+    TSearchMode SearchMode() const { return btStart->Tag == smExtended ? smExtended : smPlain; }
     void UpdateSearch();
     // "найдено: " and FoundCount.
     void ShowFoundCount();
@@ -159,12 +169,20 @@ public:
     void pmAll_findClick(QObject* Sender);
 
     // --- results grid ---
+    // Whether the columns gave way to the vertical scroll bar, kept in the
+    // Tag of DBTable.
+    enum TColumnFit : int { cfDesigned = 0, cfNarrowed = 1 };
+    TColumnFit ColumnFit() const { return DBTable->Tag == cfNarrowed ? cfNarrowed : cfDesigned; }
     void ShowFound();
     void ClearFound();
     void FitColumns();
     void DBTableDrawCell(QObject* Sender, int ACol, int ARow, TRect Rect, widgets::TGridDrawStates State);
 
     // --- sort selection ---
+    // The items of the sort box, in the order of the store's sort kinds.
+    enum TSortIndex : int { siTel = 0, siFIO = 1, siAdr = 2, siNone = 3 };
+    // The index that cbSortChange applied last, kept in the Tag of cbSort.
+    int AppliedSort() const { return cbSort->Tag; }
     void cbSortChange(QObject* Sender);
     void cbSortDrawItem(QObject* Control, int Index, TRect Rect, widgets::TOwnerDrawStates State);
     void mmSort_telClick(QObject* Sender);
@@ -199,8 +217,8 @@ public:
     void mmBase_fileopenClick(QObject* Sender);
 
     // --- saved settings and closing ---
-    // Restores the settings block from the open registration key.
-    void RestoreSettings();
+    // Restores the settings block from the registration key the start-up holds open.
+    void RestoreSettings(registration::TRegistrationKey& key);
     void mmBase_optClick(QObject* Sender);
     void FormClose(QObject* Sender, TCloseAction& Action);
     void btExitClick(QObject* Sender);
@@ -242,6 +260,7 @@ private:
     void ConnectControls();
     void SetTabOrder();
     void LeaveContextMenusToWindow();
+    // Names and roles for screen readers (telspr_accessibility.cpp).
     void NameControlsForScreenReaders();
     void FitWindowToClient();
     int MenuBarHeight() const;
@@ -256,15 +275,21 @@ private:
     void SetUpSortBox();
 
     // Registration (telspr_registration.cpp).
+    bool TakeTableName(const QString& name);
+    bool TakeTableToOpen();
+    void RegisterTableToOpen();
+    static bool SameFile(const std::string& a, const std::string& b);
     void OpenRegisteredTable();
     void CloseTable();
     void ForgetFoundEntries();
-    // The table's file was replaced or removed under the program: it is let
-    // go, the user is told, and the table under its name is checked anew.
-    void ReopenReplacedTable(const std::exception& replaced);
+    // Runs a handler's store operation; when the table's file was replaced
+    // or removed under the program, the table is let go, the user is told,
+    // the table under its name is checked anew, and false says that the
+    // handler's remaining steps are skipped.
+    bool OnTheOpenTable(const std::function<void()>& operation);
     void ReadStreets(TStreetList& streets);
-    void WriteRegistration(const TStreetList& streets);
-    void ReadRegistrationBlock();
+    void OpenAsRegistered();
+    void ShowRegisteredCount();
     void EndProgram();
 
     // Edit mode (telspr_edit.cpp).
@@ -273,8 +298,7 @@ private:
     store::TBaseRec editFound_;
     std::array<widgets::TMenuItem*, 15> EditingItems() const;
     void SetEditingLock(bool editing);
-    void WriteRegistrationBlock();
-    void ShowRegisteredCount();
+    void WriteRegisteredCount();
 
     // Saved settings (telspr_settings.cpp).
     void PlaceOnScreen(std::int32_t left, std::int32_t top);
@@ -286,12 +310,12 @@ private:
     bool HeaderCarriesArrow(int col) const;
     int HeaderArrowGap(int col) const;
     void SetEditAndDeleteEnabled(bool enabled);
+    void ReadFoundCell(int col, int row, std::string& win1251) const;
 
     QWidget* client_;
     bool programEnded_ = false;
+    // The table named on the command line, until the start-up has taken it.
+    std::string tableToOpen_;
 };
-
-// The program's one main window while it exists.
-extern TForm1* Form1;
 
 }  // namespace ui

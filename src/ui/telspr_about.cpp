@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ui/dialogs/about.h"
-#include "ui/options.h"
+#include "ui/globals.h"
 #include "ui/screen_sizes.h"
 #include "ui/telspr.h"
 

@@ -11,13 +11,13 @@ void TForm1::NameControlsForScreenReaders() {
     const std::pair<QWidget*, TLabel*> fields[] = {
         {DBFIO, lbFIO}, {DBTel, lbTel}, {DBUl, lbUl}, {DBDom, lbDom}, {DBKv, lbKv}};
     for (const auto& [field, label] : fields) {
-        field->setAccessibleName(label->Caption());
+        field->setAccessibleName(label->text());
         label->setBuddy(field);
     }
     cbSort->setAccessibleName(gbSort->Caption().trimmed());
     for (QWidget* box : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(gbSort)})
         box->setAccessibleName(static_cast<TGroupBox*>(box)->Caption().trimmed());
-    pInfo->setAccessibleName(Label1->Caption());
+    pInfo->setAccessibleName(Label1->text());
     DBTable->setAccessibleName(QStringLiteral("Найденные записи"));
 }
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "registration/registration_key.h"
 #include "store/base.h"
-#include "ui/options.h"
-#include "ui/registration_key.h"
+#include "ui/globals.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/user_dialogs.h"
@@ -14,6 +14,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
+using store::TelBase;
 
 void TForm1::btExitClick(QObject*) { close(); }
 void TForm1::mmBase_exitClick(QObject* Sender) { btExitClick(Sender); }
@@ -37,7 +39,8 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
     Reg = nullptr;
     if (!registry) return;  // the start-up failed before it was made
 
-    if (!registry->OpenKey(kRegistrationKey, false)) {
+    registration::TRegistrationKey key(*registry, registration::TRegistrationKey::okExisting);
+    if (!key.IsOpen()) {
         // Removed while the program ran: there is nowhere to store them.
         if (Options.SaveSettings())
             ShowMessage(QStringLiteral("Настройки не сохранены: раздел реестра "
@@ -52,11 +55,10 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
     Options.SetSavedSortDir(SortDir);
     Options.SetEditMode(mmEdit_edit->Visible());
     if (Options.SaveSettings()) {
-        registry->WriteBinaryData(kValueOption, Options.Raw().data(), TOptions::kSize);
-    } else if (storedOptionsRead_ && registry->ValueExists(kValueOption)) {
-        registry->DeleteValue(kValueOption);
+        key.WriteOptions(Options);
+    } else if (storedOptionsRead_) {
+        key.RemoveOptions();
     }
-    registry->CloseKey();
 }
 
 void TForm1::mmBase_optClick(QObject*) {

@@ -3,36 +3,16 @@
 // Save and Cancel, and every change goes straight into the table file.
 #include <stdexcept>
 
+#include "registration/registration_key.h"
 #include "text/tel_var.h"
-#include "ui/base_info.h"
-#include "ui/registration_key.h"
+#include "ui/globals.h"
 #include "ui/telspr.h"
 
 namespace ui {
 
 using namespace widgets;
-
-namespace {
-
-// Closes the registration key on the way out, also when a write fails.
-class TOpenRegistrationKey {
-public:
-    TOpenRegistrationKey() {
-        // Opened without creating it: the start-up registered the table
-        // before any edit was possible, so a missing key was removed behind
-        // the program's back.
-        if (!Reg->OpenKey(kRegistrationKey, false))
-            throw std::runtime_error(
-                "Раздел реестра HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix удалён другой программой, "
-                "и новое число записей в нём не сохранено; сама таблица уже изменена. "
-                "При следующем запуске программа попросит выбрать таблицу заново.");
-    }
-    ~TOpenRegistrationKey() { Reg->CloseKey(); }
-    TOpenRegistrationKey(const TOpenRegistrationKey&) = delete;
-    TOpenRegistrationKey& operator=(const TOpenRegistrationKey&) = delete;
-};
-
-}  // namespace
+using store::TBaseRec;
+using store::TelBase;
 
 std::array<TMenuItem*, 15> TForm1::EditingItems() const {
     return {mmEdit_1,   mmEdit_edit, mmEdit_del,  mmEdit_ins,  mmEdit_2,     mmEdit_save, mmEdit_undo, pmSort_1,
@@ -40,32 +20,32 @@ std::array<TMenuItem*, 15> TForm1::EditingItems() const {
 }
 
 void TForm1::EditOn() {
-    mmEdit_on->SetChecked(true);
-    for (TMenuItem* item : EditingItems()) item->SetVisible(true);
+    mmEdit_on->setChecked(true);
+    for (TMenuItem* item : EditingItems()) item->setVisible(true);
     SetEditAndDeleteEnabled(FoundCount > 0);
-    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->SetEnabled(true);
-    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->SetEnabled(false);
+    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->setEnabled(true);
+    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->setEnabled(false);
 }
 
 // The enabled states stay as they are; EditOn sets them afresh.
 void TForm1::EditOff() {
-    mmEdit_off->SetChecked(true);
-    for (TMenuItem* item : EditingItems()) item->SetVisible(false);
+    mmEdit_off->setChecked(true);
+    for (TMenuItem* item : EditingItems()) item->setVisible(false);
 }
 
 void TForm1::BeginEdit() {
-    btStart->SetCaption(QStringLiteral("Сохранить"));
+    btStart->setText(QStringLiteral("Сохранить"));
     btStart->OnClick = [this](QObject* s) { mmEdit_saveClick(s); };
-    btErase->SetCaption(QStringLiteral("Отменть"));
+    btErase->setText(QStringLiteral("Отменть"));
     btErase->OnClick = [this](QObject* s) { mmEdit_undoClick(s); };
     SetEditingLock(true);
 }
 
 // "Пуск", not the form's "Поиск": the next search puts "Поиск" back.
 void TForm1::EndEdit() {
-    btStart->SetCaption(QStringLiteral("Пуск"));
+    btStart->setText(QStringLiteral("Пуск"));
     btStart->OnClick = [this](QObject* s) { btStartClick(s); };
-    btErase->SetCaption(QStringLiteral("Очистить"));
+    btErase->setText(QStringLiteral("Очистить"));
     btErase->OnClick = [this](QObject* s) { btEraseClick(s); };
     SetEditingLock(false);
 }
@@ -75,18 +55,18 @@ void TForm1::EndEdit() {
 // panel's.
 void TForm1::SetEditingLock(bool editing) {
     const bool free = !editing;
-    for (TMenuItem* item : {mmEdit_edit, pmSort_edit}) item->SetEnabled(false);
-    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->SetEnabled(free);
+    for (TMenuItem* item : {mmEdit_edit, pmSort_edit}) item->setEnabled(false);
+    for (TMenuItem* item : {mmEdit_ins, pmSort_ins, pmAll_ins}) item->setEnabled(free);
     if (editing || FoundCount > 0)
-        for (TMenuItem* item : {mmEdit_del, pmSort_del}) item->SetEnabled(free);
-    for (TMenuItem* item : {mmEdit_on, mmEdit_off}) item->SetEnabled(free);
-    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->SetEnabled(editing);
-    pmAll_find->SetEnabled(free);
+        for (TMenuItem* item : {mmEdit_del, pmSort_del}) item->setEnabled(free);
+    for (TMenuItem* item : {mmEdit_on, mmEdit_off}) item->setEnabled(free);
+    for (TMenuItem* item : {mmEdit_save, mmEdit_undo, pmAll_save, pmAll_cancel}) item->setEnabled(editing);
+    pmAll_find->setEnabled(free);
     cbSort->setEnabled(free);
-    mmFind->SetEnabled(free);
-    mmBase_fileopen->SetEnabled(free);
-    mmSort->SetEnabled(free);
-    for (TMenuItem* item : {pmSort_tel, pmSort_fio, pmSort_adr, pmSort_no}) item->SetEnabled(free);
+    mmFind->setEnabled(free);
+    mmBase_fileopen->setEnabled(free);
+    mmSort->setEnabled(free);
+    for (TMenuItem* item : {pmSort_tel, pmSort_fio, pmSort_adr, pmSort_no}) item->setEnabled(free);
 }
 
 void TForm1::mmEdit_onClick(QObject*) { EditOn(); }
@@ -126,7 +106,7 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
 
     EndEdit();
     const bool adding = EditAction() == eaAdd;
-    try {
+    const bool written = OnTheOpenTable([&] {
         if (adding) {
             TelBase->AppendRec(EditRec);
             EditRec.RecNo = TelBase->FRecCount();
@@ -135,10 +115,8 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
             // moved the record since it was listed.
             TelBase->UpdateRec(EditRec, editFound_);
         }
-    } catch (const store::ETableReplaced& replaced) {
-        ReopenReplacedTable(replaced);
-        return;
-    }
+    });
+    if (!written) return;
     // The grid lists the entry as the file now holds it, cut to its fields.
     FoundCount = TelBase->LoadOne(EditRec.RecNo);
     ShowFoundCount();
@@ -147,7 +125,7 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
     ShowFound();
     if (adding) {
         BaseInfo.SetRecCount(TelBase->FRecCount());
-        WriteRegistrationBlock();
+        WriteRegisteredCount();
         ShowRegisteredCount();
     }
     DBFIO->setFocus();
@@ -166,26 +144,28 @@ void TForm1::mmEdit_delClick(QObject* Sender) {
     TBaseRec rec;
     TelBase->GetFound(DBTable->Row(), rec);
     // Refused, as a change is, when the record no longer holds the entry.
-    try {
-        BaseInfo.SetRecCount(TelBase->DeleteRec(rec));
-    } catch (const store::ETableReplaced& replaced) {
-        ReopenReplacedTable(replaced);
-        return;
-    }
+    if (!OnTheOpenTable([&] { BaseInfo.SetRecCount(TelBase->DeleteRec(rec)); })) return;
     FoundCount = 0;
     btEraseClick(Sender);
     ClearFound();
-    WriteRegistrationBlock();
+    WriteRegisteredCount();
     ShowRegisteredCount();
     ShowFoundCount();
     DBFIO->setFocus();
 }
 
 // The registration follows the file's record count, so that the next start
-// finds it matching the table.
-void TForm1::WriteRegistrationBlock() {
-    TOpenRegistrationKey key;
-    Reg->WriteBinaryData(kValueIDBase, BaseInfo.Raw().data(), TBaseInfo::kSize);
+// finds it matching the table. The key is opened without creating it: the
+// start-up registered the table before any edit was possible, so a missing
+// key was removed behind the program's back.
+void TForm1::WriteRegisteredCount() {
+    registration::TRegistrationKey key(*Reg, registration::TRegistrationKey::okExisting);
+    if (!key.IsOpen())
+        throw std::runtime_error(
+            "Раздел реестра HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix удалён другой программой, "
+            "и новое число записей в нём не сохранено; сама таблица уже изменена. "
+            "При следующем запуске программа попросит выбрать таблицу заново.");
+    key.WriteBlock(BaseInfo);
 }
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 // The results grid: filling it from the found list, emptying it, fitting
 // its columns to the vertical scroll bar, and drawing its cells.
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "store/base.h"
@@ -11,34 +13,34 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
+using store::TelBase;
 
+// Row i of the grid is found entry i, read where the found list keeps it
+// and converted only when the cell is drawn or a screen reader asks for
+// it: the grid holds no copy of the list, and a refill costs the same for
+// ten entries as for ten million.
 void TForm1::ShowFound() {
     FitColumns();
-    // The rows are written anew into the room the last list took; at most
-    // every field's bytes and their lengths are needed.
-    std::size_t rowBytes = 0;
-    for (const auto& field : TelBase->FieldLayout()) rowBytes += field.Len + 6u;
-    DBTable->ClearDataRows(static_cast<std::size_t>(FoundCount) * rowBytes);
-    // Each field is converted in a buffer of its own, reused from one entry
-    // to the next, so that a long list allocates nothing per cell.
-    constexpr std::int32_t kAhead = 8;
-    std::array<std::string_view, 5> fields;
-    std::array<std::string, 5> win;
-    for (std::int32_t i = 1; i <= FoundCount; ++i) {
-        TelBase->PrefetchFound(i + kAhead);
-        TelBase->GetFoundFields(i, fields);
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            win[f].assign(fields[f]);
-            text::DosToWinInPlace(win[f]);
-        }
-        using store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv;
-        DBTable->SetRowCells1251(i, {win[fiTel], win[fiFIO], win[fiUl], win[fiDom], win[fiKv]});
-    }
+    DBTable->ReadDataRowsThrough([this](int col, int row, std::string& win1251) { ReadFoundCell(col, row, win1251); });
     DBTable->Repaint();
     if (mmEdit_edit->Visible()) SetEditAndDeleteEnabled(true);
 }
 
+void TForm1::ReadFoundCell(int col, int row, std::string& win1251) const {
+    using store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv;
+    static constexpr std::array<store::TFieldIndex, 5> kFieldOfColumn{fiTel, fiFIO, fiUl, fiDom, fiKv};
+    win1251.clear();
+    // Rows past the listed count stay blank, whatever the store holds by then.
+    if (!TelBase || row < 1 || row > FoundCount || col < 0 || col >= static_cast<int>(kFieldOfColumn.size())) return;
+    std::array<std::string_view, 5> fields;
+    TelBase->GetFoundFields(row, fields);
+    win1251.assign(fields[kFieldOfColumn[static_cast<std::size_t>(col)]]);
+    text::DosToWinInPlace(win1251);
+}
+
 void TForm1::ClearFound() {
+    DBTable->ReadDataRowsThrough(nullptr);
     DBTable->SetRowCount(2);
     for (int c = 0; c < 5; ++c) DBTable->SetCell1251(c, 1, "");
     FitColumns();

@@ -4,7 +4,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "ui/registration_key.h"
+#include "ui/globals.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/screen.h"
@@ -13,14 +13,14 @@
 namespace ui {
 
 using namespace widgets;
+using store::TelBase;
 
-TForm1* Form1 = nullptr;
-
-TForm1::TForm1()
+TForm1::TForm1(std::string tableToOpen)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       ImageSortList(QStringLiteral("ImageSortList"), 13, 13),
-      ImageListClock(QStringLiteral("ImageListClock"), 16, 21) {
+      ImageListClock(QStringLiteral("ImageListClock"), 16, 21),
+      tableToOpen_(std::move(tableToOpen)) {
     Form1 = this;
     CreateWindowFrame();
     CreateControls();
@@ -146,8 +146,8 @@ void TForm1::CreateInfoPanel() {
     lbFind = new TLabel(pInfo, QStringLiteral("lbFind"), QStringLiteral("найдено: 0"));
     lbFind->setGeometry(16, 40, 54, 13);
     // An auto-sized label is as wide as its text in the font in use.
-    for (auto* l : {lbCZap, lbFind}) l->SetCaption(l->Caption());
-    for (auto* l : {lbUl, lbFIO, lbDom, lbKv, lbTel}) l->SetCaption(l->Caption());
+    for (auto* l : {lbCZap, lbFind}) l->SetCaption(l->text());
+    for (auto* l : {lbUl, lbFIO, lbDom, lbKv, lbTel}) l->SetCaption(l->text());
 }
 
 void TForm1::ConnectControls() {

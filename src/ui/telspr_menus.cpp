@@ -14,7 +14,7 @@ TMenuItem* Item(TMenuItems& menu, const char* name, const char* caption, std::fu
                 const QKeySequence& key = {}) {
     auto* item = menu.Add(QString::fromUtf8(name), QString::fromUtf8(caption));
     item->OnClick = std::move(onClick);
-    if (!key.isEmpty()) item->SetShortCut(key);
+    if (!key.isEmpty()) item->setShortcut(key);
     return item;
 }
 
@@ -46,7 +46,7 @@ void TForm1::CreateMainMenu() {
     mmFind_1 = Separator(*mmFind, "mmFind_1");
     mmFind_startext = Item(*mmFind, "mmFind_startext", "ра&сширенный", [this](QObject* s) { mmFind_startextClick(s); },
                            QKeySequence(Qt::CTRL | Qt::Key_F3));
-    for (auto* item : {mmFind_start, mmFind_erase, mmFind_startext}) item->SetEnabled(false);
+    for (auto* item : {mmFind_start, mmFind_erase, mmFind_startext}) item->setEnabled(false);
 
     mmSort = MainMenu1->Add(QStringLiteral("mmSort"), QStringLiteral("&Сортировка"));
     mmSort_tel = Item(*mmSort, "mmSort_tel", "по &телефону", [this](QObject* s) { mmSort_telClick(s); },
@@ -58,7 +58,7 @@ void TForm1::CreateMainMenu() {
     mmSort_no = Item(*mmSort, "mmSort_no", "без &сортировки", [this](QObject* s) { mmSort_noClick(s); },
                      QKeySequence(Qt::CTRL | Qt::Key_4));
     for (auto* item : {mmSort_tel, mmSort_fio, mmSort_adr, mmSort_no}) item->SetRadioItem(true);
-    mmSort_no->SetChecked(true);
+    mmSort_no->setChecked(true);
 
     mmInfo = MainMenu1->Add(QStringLiteral("mmInfo"), QStringLiteral("&Инфо"));
     mmInfo_autor = Item(*mmInfo, "mmInfo_autor", "&Автор", [this](QObject* s) { mmInfo_autorClick(s); });
@@ -70,8 +70,8 @@ void TForm1::CreateEditMenu() {
     mmEdit_off = Item(*mmEdit, "mmEdit_off", "&откл.", [this](QObject* s) { mmEdit_offClick(s); });
     mmEdit_on->SetRadioItem(true);
     mmEdit_off->SetRadioItem(true);
-    mmEdit_off->SetChecked(true);
-    mmEdit_off->SetDefault(true);
+    mmEdit_off->setChecked(true);
+    mmEdit_off->setDefault(true);
     mmEdit_1 = Separator(*mmEdit, "mmEdit_1");
     mmEdit_edit = Item(*mmEdit, "mmEdit_edit", "р&едактировать", [this](QObject* s) { mmEdit_editClick(s); });
     mmEdit_del = Item(*mmEdit, "mmEdit_del", "уд&алить", [this](QObject* s) { mmEdit_delClick(s); });
@@ -80,7 +80,7 @@ void TForm1::CreateEditMenu() {
     mmEdit_save = Item(*mmEdit, "mmEdit_save", "&сохранить", [this](QObject* s) { mmEdit_saveClick(s); });
     mmEdit_undo = Item(*mmEdit, "mmEdit_undo", "о&тменить", [this](QObject* s) { mmEdit_undoClick(s); });
     for (auto* item : {mmEdit_1, mmEdit_edit, mmEdit_del, mmEdit_ins, mmEdit_2, mmEdit_save, mmEdit_undo})
-        item->SetVisible(false);
+        item->setVisible(false);
 }
 
 void TForm1::CreateSortPopup() {
@@ -90,12 +90,12 @@ void TForm1::CreateSortPopup() {
     pmSort_adr = Item(*pmSort, "pmSort_adr", "по адресу", [this](QObject* s) { mmSort_adrClick(s); });
     pmSort_no = Item(*pmSort, "pmSort_no", "не сортировать", [this](QObject* s) { mmSort_noClick(s); });
     for (auto* item : {pmSort_tel, pmSort_fio, pmSort_adr, pmSort_no}) item->SetRadioItem(true);
-    pmSort_no->SetChecked(true);
+    pmSort_no->setChecked(true);
     pmSort_1 = Separator(*pmSort, "pmSort_1");
     pmSort_edit = Item(*pmSort, "pmSort_edit", "редактировать", [this](QObject* s) { mmEdit_editClick(s); });
     pmSort_del = Item(*pmSort, "pmSort_del", "удалить", [this](QObject* s) { mmEdit_delClick(s); });
     pmSort_ins = Item(*pmSort, "pmSort_ins", "добавить", [this](QObject* s) { mmEdit_insClick(s); });
-    for (auto* item : {pmSort_1, pmSort_edit, pmSort_del, pmSort_ins}) item->SetVisible(false);
+    for (auto* item : {pmSort_1, pmSort_edit, pmSort_del, pmSort_ins}) item->setVisible(false);
     pmSort_2 = Separator(*pmSort, "pmSort_2");
     pmSort_exit = Item(*pmSort, "pmSort_exit", "выход", [this](QObject* s) { pmSort_exitClick(s); });
 }
@@ -103,14 +103,14 @@ void TForm1::CreateSortPopup() {
 void TForm1::CreateWindowPopup() {
     pmAll = new TPopupMenu(this, QStringLiteral("pmAll"));
     pmAll_ins = Item(*pmAll, "pmAll_ins", "добавить", [this](QObject* s) { mmEdit_insClick(s); });
-    pmAll_ins->SetVisible(false);
+    pmAll_ins->setVisible(false);
     pmAll_find = Item(*pmAll, "pmAll_find", "поиск", [this](QObject* s) { pmAll_findClick(s); });
-    pmAll_find->SetEnabled(false);
+    pmAll_find->setEnabled(false);
     pmAll_1 = Separator(*pmAll, "pmAll_1");
     pmAll_save = Item(*pmAll, "pmAll_save", "сохранить", [this](QObject* s) { mmEdit_saveClick(s); });
     pmAll_cancel = Item(*pmAll, "pmAll_cancel", "отмена", [this](QObject* s) { mmEdit_undoClick(s); });
     pmAll_2 = Separator(*pmAll, "pmAll_2");
-    for (auto* item : {pmAll_save, pmAll_cancel, pmAll_2}) item->SetVisible(false);
+    for (auto* item : {pmAll_save, pmAll_cancel, pmAll_2}) item->setVisible(false);
     pmAll_exit = Item(*pmAll, "pmAll_exit", "выход", [this](QObject* s) { pmAll_exitClick(s); });
 }
 

@@ -2,17 +2,15 @@
 // collect its streets, and checking it against the file at start-up.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <memory>
-#include <optional>
 
-#include "platform/file.h"
-#include "text/cp1251.h"
-#include "ui/base_info.h"
-#include "ui/comma_text.h"
+#include "file/file.h"
+#include "registration/registration_key.h"
 #include "ui/dialogs/pbar.h"
-#include "ui/registration_key.h"
+#include "ui/globals.h"
 #include "ui/street_list.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
@@ -22,8 +20,8 @@
 namespace ui {
 
 using namespace widgets;
-
-platform::Registry* Reg = nullptr;
+using registration::TRegistrationKey;
+using store::TelBase;
 
 namespace {
 
@@ -33,54 +31,6 @@ QString PathText(const std::string& path) { return QFile::decodeName(QByteArray:
 
 // Messages that name the table are cut to 255 characters, as they always were.
 void ShowCut(const QString& text) { ShowMessage(text.left(255)); }
-
-// The street list as the registry keeps it, or nothing when the value is
-// missing, not a string, or not text the window can show.
-std::optional<std::vector<std::string>> StoredStreets() {
-    if (!Reg->ValueExists(kValueStreet)) return std::nullopt;
-    std::string utf8;
-    try {
-        utf8 = Reg->ReadString(kValueStreet);
-    } catch (const platform::RegistryError&) {
-        return std::nullopt;
-    }
-    const auto win = text::Utf8ToCp1251(utf8);
-    if (!win) return std::nullopt;
-    return FromCommaText(*win);
-}
-
-// What the registration key holds of a registration, to be put back.
-struct TStoredRegistration {
-    std::optional<std::string> version;
-    std::optional<std::vector<std::uint8_t>> block;
-    std::optional<std::string> streets;
-
-    static TStoredRegistration Read(platform::Registry& reg) {
-        TStoredRegistration r;
-        try {
-            if (reg.ValueExists(kValueVersion)) r.version = reg.ReadString(kValueVersion);
-            if (reg.ValueExists(kValueStreet)) r.streets = reg.ReadString(kValueStreet);
-            if (reg.ValueExists(kValueIDBase)) {
-                std::vector<std::uint8_t> bytes(TBaseInfo::kSize);
-                bytes.resize(reg.ReadBinaryData(kValueIDBase, bytes.data(), bytes.size()));
-                r.block = std::move(bytes);
-            }
-        } catch (const platform::RegistryError&) {
-            // A value of another type is not put back; the start-up mends it.
-        }
-        return r;
-    }
-
-    // As far as the registry lets it: this runs when a write just failed.
-    void PutBack(platform::Registry& reg) const noexcept {
-        try {
-            if (version) reg.WriteString(kValueVersion, *version); else reg.DeleteValue(kValueVersion);
-            if (block) reg.WriteBinaryData(kValueIDBase, block->data(), block->size()); else reg.DeleteValue(kValueIDBase);
-            if (streets) reg.WriteString(kValueStreet, *streets); else reg.DeleteValue(kValueStreet);
-        } catch (...) {
-        }
-    }
-};
 
 }  // namespace
 
@@ -94,19 +44,7 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
             // Without any table to fall back on, a cancel can only mean that
             // the user wants out.
             if (!chosen && odBase.FileName.isEmpty()) EndProgram();
-            const QString name = odBase.FileName;
-            const std::string path = QFile::encodeName(name).toStdString();
-            if (!platform::File::Exists(path)) {
-                ShowMessage(QStringLiteral("Файл ") + name + QStringLiteral(" не существует"));
-                continue;
-            }
-            if (!BaseInfo.SetBaseFileName(path)) {
-                ShowMessage(QStringLiteral("Путь к файлу ") + name +
-                            QStringLiteral(" длиннее 255 байт, и программа не может его запомнить. "
-                                           "Перенесите таблицу в папку с более коротким путём."));
-                continue;
-            }
-            break;
+            if (TakeTableName(odBase.FileName)) break;
         }
     }
 
@@ -119,8 +57,59 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
     ReadStreets(streets);
     streets.DropBlankFirst();
     BaseInfo.SetStreetCount(static_cast<std::int32_t>(streets.Entries().size()));
-    WriteRegistration(streets);
+    TRegistrationKey(*Reg, TRegistrationKey::okCreate).WriteRegistration(BaseInfo, streets.Entries());
+    OpenAsRegistered();
     return true;
+}
+
+// A name that names no file, or whose path is too long for the block, is
+// told and not taken.
+bool TForm1::TakeTableName(const QString& name) {
+    const std::string path = QFile::encodeName(name).toStdString();
+    if (!platform::File::Exists(path)) {
+        ShowMessage(QStringLiteral("Файл ") + name + QStringLiteral(" не существует"));
+        return false;
+    }
+    if (!BaseInfo.SetBaseFileName(path)) {
+        ShowMessage(QStringLiteral("Путь к файлу ") + name +
+                    QStringLiteral(" длиннее 255 байт, и программа не может его запомнить. "
+                                   "Перенесите таблицу в папку с более коротким путём."));
+        return false;
+    }
+    return true;
+}
+
+// The table named on the command line stands where the dialog's choice
+// would: taken once, by its full path, as the dialog gives it.
+bool TForm1::TakeTableToOpen() {
+    if (tableToOpen_.empty()) return false;
+    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(tableToOpen_))).absoluteFilePath();
+    tableToOpen_.clear();
+    return TakeTableName(name);
+}
+
+// At a start with a registration, a table named on the command line that is
+// not the registered one is registered, as "&Файл базы" registers a chosen
+// one. When it cannot be, the user is told, and the start goes on with the
+// table registered before, which the check then reads back.
+void TForm1::RegisterTableToOpen() {
+    if (tableToOpen_.empty()) return;
+    TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadBlock(BaseInfo);
+    const std::string registered = BaseInfo.BaseFileName();
+    if (!TakeTableToOpen() || SameFile(BaseInfo.BaseFileName(), registered)) return;
+    try {
+        SelectBase(false, false);
+    } catch (...) {
+        ReportCurrentException();
+        // A read that failed half-way left the named table open.
+        CloseTable();
+        BaseInfo = registration::TBaseInfo{};
+    }
+}
+
+bool TForm1::SameFile(const std::string& a, const std::string& b) {
+    const QString canonicalA = QFileInfo(PathText(a)).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(PathText(b)).canonicalFilePath();
 }
 
 // On a network share a close can fail after the writes went out, which
@@ -161,23 +150,15 @@ void TForm1::ReadStreets(TStreetList& streets) {
     });
 }
 
-// The three values make one registration: when one of them cannot be
-// written (a full disk), those written already are put back as they were,
-// so that no start finds a block of one table beside the streets of another.
-void TForm1::WriteRegistration(const TStreetList& streets) {
-    const auto commaText = ToCommaText(streets.Entries());
-    Reg->OpenKey(kRegistrationKey, true);
-    const TStoredRegistration before = TStoredRegistration::Read(*Reg);
-    try {
-        Reg->WriteString(kValueVersion, kRegistrationVersion);
-        Reg->WriteBinaryData(kValueIDBase, BaseInfo.Raw().data(), TBaseInfo::kSize);
-        Reg->WriteString(kValueStreet, text::Cp1251ToUtf8(commaText));
-    } catch (...) {
-        before.PutBack(*Reg);
-        Reg->CloseKey();
-        throw;
-    }
-    Reg->CloseKey();
+// A header that counts more records than the file holds: the read stopped
+// at the file's end and lowered the store's count, while the registration
+// keeps the header's, which is what opening the table shows at every later
+// start. The table is opened again so that the check right after a
+// registration compares what those starts compare.
+void TForm1::OpenAsRegistered() {
+    if (TelBase->FRecCount() == BaseInfo.RecCount()) return;
+    CloseTable();
+    OpenRegisteredTable();
 }
 
 void TForm1::EndProgram() {
@@ -186,49 +167,30 @@ void TForm1::EndProgram() {
     throw EAbort();
 }
 
-// A block of another size or type counts as missing: what BaseInfo holds stays.
-void TForm1::ReadRegistrationBlock() {
-    if (!Reg->ValueExists(kValueIDBase)) return;
-    TBaseInfo::Bytes block{};
-    std::size_t size = 0;
-    try {
-        size = Reg->ReadBinaryData(kValueIDBase, block.data(), block.size());
-    } catch (const platform::RegistryError&) {
-        return;
-    }
-    if (size == TBaseInfo::kSize) BaseInfo.Raw() = block;
-}
-
+// The key is opened for each read, never across a registration, which
+// opens it for its own writes.
 void TForm1::CheckBase() {
-    Reg->OpenKey(kRegistrationKey, false);
-    ReadRegistrationBlock();
+    TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadBlock(BaseInfo);
     while (!platform::File::Exists(BaseInfo.BaseFileName())) {
         ShowCut(QStringLiteral("Не могу найти файл ") + PathText(BaseInfo.BaseFileName()));
-        Reg->CloseKey();
         SelectBase(true, false);
-        Reg->OpenKey(kRegistrationKey, false);
     }
     OpenRegisteredTable();
 
     if (!BaseInfo.LayoutMatches(TelBase->FieldLayout()) || BaseInfo.RecCount() != TelBase->FRecCount()) {
         ShowCut(QStringLiteral("Файл ") + PathText(BaseInfo.BaseFileName()) + QStringLiteral(" был обновлен"));
-        Reg->CloseKey();
         SelectBase(false, false);
-        Reg->OpenKey(kRegistrationKey, false);
         TelBase->Open();
     }
-    auto streets = StoredStreets();
+    auto streets = TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadStreets();
     if (!streets) {
         ShowMessage(QStringLiteral("Данные в реестре повреждены, сейчас произойдет их восстановление"));
-        Reg->CloseKey();
         SelectBase(false, false);
-        Reg->OpenKey(kRegistrationKey, false);
         TelBase->Open();
-        streets = StoredStreets();
+        streets = TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadStreets();
     }
     ShowRegisteredCount();
     DBUl->SetItems1251(streets.value_or(std::vector<std::string>{}));
-    Reg->CloseKey();
 }
 
 void TForm1::ShowRegisteredCount() {
@@ -243,12 +205,21 @@ void TForm1::ForgetFoundEntries() {
     lbFind->SetCaption(QStringLiteral("найдено: 0"));
 }
 
-void TForm1::ReopenReplacedTable(const std::exception& replaced) {
-    CloseTable();
-    ForgetFoundEntries();
-    ShowMessage(QString::fromUtf8(replaced.what()) +
-                QStringLiteral("\n\nТаблица будет открыта заново под своим именем."));
-    CheckBase();
+// The one recovery of a table whose file was replaced or removed under the
+// program: the table is let go, the user is told, and the table under its
+// name is checked anew.
+bool TForm1::OnTheOpenTable(const std::function<void()>& operation) {
+    try {
+        operation();
+        return true;
+    } catch (const store::ETableReplaced& replaced) {
+        CloseTable();
+        ForgetFoundEntries();
+        ShowMessage(QString::fromUtf8(replaced.what()) +
+                    QStringLiteral("\n\nТаблица будет открыта заново под своим именем."));
+        CheckBase();
+        return false;
+    }
 }
 
 void TForm1::mmBase_fileopenClick(QObject*) {
@@ -258,7 +229,7 @@ void TForm1::mmBase_fileopenClick(QObject*) {
     } catch (...) {
         // The registration was not written: the table registered before
         // is opened again, and then the failure is told.
-        BaseInfo = TBaseInfo{};
+        BaseInfo = registration::TBaseInfo{};
         Guarded([this] { CheckBase(); });
         throw;
     }

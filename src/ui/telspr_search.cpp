@@ -8,6 +8,8 @@
 namespace ui {
 
 using namespace widgets;
+using store::TBaseRec;
+using store::TelBase;
 
 namespace {
 
@@ -16,12 +18,12 @@ namespace {
 class TSearchingCaption {
 public:
     explicit TSearchingCaption(TButton& button) : button_(button) {
-        button_.SetCaption(QStringLiteral("Ищем"));
-        button_.Repaint();
+        button_.setText(QStringLiteral("Ищем"));
+        button_.repaint();
     }
     ~TSearchingCaption() {
-        button_.SetCaption(QStringLiteral("Поиск"));
-        button_.Repaint();
+        button_.setText(QStringLiteral("Поиск"));
+        button_.repaint();
     }
     TSearchingCaption(const TSearchingCaption&) = delete;
     TSearchingCaption& operator=(const TSearchingCaption&) = delete;
@@ -44,15 +46,15 @@ void TForm1::UpdateSearch() {
 }
 
 void TForm1::EnableSearch() {
-    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext}) item->SetEnabled(true);
+    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext}) item->setEnabled(true);
     // While an entry is being changed or added no search may start.
-    pmAll_find->SetEnabled(mmEdit_on->Enabled());
+    pmAll_find->setEnabled(mmEdit_on->isEnabled());
     btStart->setEnabled(true);
     btErase->setEnabled(true);
 }
 
 void TForm1::DisableSearch() {
-    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext, pmAll_find}) item->SetEnabled(false);
+    for (TMenuItem* item : {mmFind_start, mmFind_erase, mmFind_startext, pmAll_find}) item->setEnabled(false);
     btStart->setEnabled(false);
     btErase->setEnabled(false);
 }
@@ -62,7 +64,7 @@ void TForm1::DBTelChange(QObject*) { UpdateSearch(); }
 // Enter searches, even with every field empty, unless an entry is being
 // changed or added.
 void TForm1::DBFIOKeyPress(QObject*, char& Key) {
-    if (Key == '\r' && mmEdit_on->Enabled()) btStartClick(btStart);
+    if (Key == '\r' && mmEdit_on->isEnabled()) btStartClick(btStart);
 }
 
 void TForm1::btStartClick(QObject*) {
@@ -73,25 +75,25 @@ void TForm1::btStartClick(QObject*) {
     criteria.Ul = WinToDos(DBUl->Text1251());
     criteria.Dom = WinToDos(DBDom->Text1251());
     criteria.Kv = WinToDos(DBKv->Text1251());
-    try {
-        THourGlass hourGlass;
-        FoundCount = btStart->Tag == -1 ? TelBase->FindExt(criteria) : TelBase->Find(criteria);
-        if (FoundCount != 0) {
-            TelBase->SortFound(static_cast<std::uint8_t>(cbSort->ItemIndex()));
-            DBTable->SetRowCount(FoundCount + 1);
-            ShowFound();
+    const bool listed = OnTheOpenTable([&] {
+        try {
+            THourGlass hourGlass;
+            FoundCount = SearchMode() == smExtended ? TelBase->FindExt(criteria) : TelBase->Find(criteria);
+            if (FoundCount != 0) {
+                TelBase->SortFound(static_cast<std::uint8_t>(cbSort->currentIndex()));
+                DBTable->SetRowCount(FoundCount + 1);
+                ShowFound();
+            }
+        } catch (...) {
+            // The found list is gone with the failed search: the grid must
+            // not go on offering its entries.
+            FoundCount = 0;
+            ClearFound();
+            ShowFoundCount();
+            throw;
         }
-    } catch (const store::ETableReplaced& replaced) {
-        ReopenReplacedTable(replaced);
-        return;
-    } catch (...) {
-        // The found list is gone with the failed search: the grid must not
-        // go on offering its entries.
-        FoundCount = 0;
-        ClearFound();
-        ShowFoundCount();
-        throw;
-    }
+    });
+    if (!listed) return;
     if (FoundCount == 0) ClearFound();
     ShowFoundCount();
 }
@@ -112,11 +114,11 @@ void TForm1::mmFind_startClick(QObject* Sender) { btStartClick(Sender); }
 void TForm1::pmAll_findClick(QObject* Sender) { btStartClick(Sender); }
 
 void TForm1::mmFind_startextClick(QObject* Sender) {
-    btStart->Tag = -1;
+    btStart->Tag = smExtended;
     // Every later search is a plain one again, also after a failed one.
     struct TPlainAgain {
         TButton* button;
-        ~TPlainAgain() { button->Tag = 0; }
+        ~TPlainAgain() { button->Tag = smPlain; }
     } plainAgain{btStart};
     btStartClick(Sender);
 }

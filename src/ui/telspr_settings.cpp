@@ -1,5 +1,5 @@
 // The saved settings: restoring them at start-up from the value Option of
-// the registration key, which the start-up has opened.
+// the registration key, which the start-up holds open.
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -8,9 +8,9 @@
 #include <optional>
 #include <utility>
 
+#include "registration/registration_key.h"
 #include "store/base.h"
-#include "ui/options.h"
-#include "ui/registration_key.h"
+#include "ui/globals.h"
 #include "ui/telspr.h"
 #include "ui/widgets/user_dialogs.h"
 #include "ui/window_place.h"
@@ -19,7 +19,7 @@ namespace ui {
 
 using namespace widgets;
 
-TOptions Options;
+using store::SortDir;
 
 namespace {
 
@@ -27,25 +27,13 @@ namespace {
 // leaves room for sums with window sizes.
 constexpr std::int32_t kFarAway = 1 << 24;
 
-// The stored block, or nothing when it is not binary data of 32 bytes or a
-// member holds a value out of range: such a block is ignored as a whole.
-std::optional<TOptions> StoredOptions() {
-    TOptions stored;
-    std::size_t size = 0;
-    try {
-        size = Reg->ReadBinaryData(kValueOption, stored.Raw().data(), TOptions::kSize);
-    } catch (const platform::RegistryError&) {
-        return std::nullopt;
-    }
-    if (size != TOptions::kSize || !stored.Restorable()) return std::nullopt;
-    return stored;
-}
-
 }  // namespace
 
-void TForm1::RestoreSettings() {
+// A block that is not binary data of 32 bytes, or one whose members hold a
+// value out of range, is ignored as a whole.
+void TForm1::RestoreSettings(registration::TRegistrationKey& key) {
     storedOptionsRead_ = true;
-    const auto stored = StoredOptions();
+    const auto stored = key.ReadOptions();
     if (!stored) {
         ShowMessage(QStringLiteral("Сохранённые настройки программы (значение Option в реестре) повреждены "
                                    "и не восстановлены: действуют настройки по умолчанию."));

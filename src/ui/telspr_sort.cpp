@@ -9,52 +9,53 @@
 namespace ui {
 
 using namespace widgets;
+using store::SortDir;
+using store::TelBase;
 
 namespace {
 
-constexpr int kNoSorting = 3;
 // Longer lists than this show the hourglass while they are sorted.
 constexpr std::int32_t kQuickSortLimit = 200;
 
 }  // namespace
 
 void TForm1::cbSortChange(QObject*) {
-    const int i = cbSort->ItemIndex();
+    const int i = cbSort->currentIndex();
     const std::pair<TMenuItem*, TMenuItem*> pairs[] = {
         {pmSort_tel, mmSort_tel}, {pmSort_fio, mmSort_fio}, {pmSort_adr, mmSort_adr}, {pmSort_no, mmSort_no}};
-    if (i >= 0 && i <= 3) {
-        pairs[i].first->SetChecked(true);
-        pairs[i].second->SetChecked(true);
+    if (i >= siTel && i <= siNone) {
+        pairs[i].first->setChecked(true);
+        pairs[i].second->setChecked(true);
     }
-    if (i == cbSort->Tag) SortDir = -SortDir;
+    if (i == AppliedSort()) SortDir = -SortDir;
     DBTable->Repaint();
-    if (i != kNoSorting && FoundCount > 0) {
+    if (i != siNone && FoundCount > 0) {
         std::optional<THourGlass> hourGlass;
         if (FoundCount > kQuickSortLimit) hourGlass.emplace();
         TelBase->SortFound(static_cast<std::uint8_t>(i));
         ShowFound();
     }
     cbSort->Tag = i;
-    cbSort->Repaint();
+    cbSort->repaint();
 }
 
 void TForm1::mmSort_telClick(QObject* Sender) {
-    cbSort->SetItemIndex(0);
+    cbSort->SetItemIndex(siTel);
     cbSortChange(Sender);
 }
 
 void TForm1::mmSort_fioClick(QObject* Sender) {
-    cbSort->SetItemIndex(1);
+    cbSort->SetItemIndex(siFIO);
     cbSortChange(Sender);
 }
 
 void TForm1::mmSort_adrClick(QObject* Sender) {
-    cbSort->SetItemIndex(2);
+    cbSort->SetItemIndex(siAdr);
     cbSortChange(Sender);
 }
 
 void TForm1::mmSort_noClick(QObject* Sender) {
-    cbSort->SetItemIndex(3);
+    cbSort->SetItemIndex(siNone);
     cbSortChange(Sender);
 }
 
@@ -66,7 +67,7 @@ void TForm1::DBTableMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::Keybo
     int row = -1;
     DBTable->MouseToCell(X, Y, col, row);
     if (col < 0 || row != 0) return;
-    cbSort->SetItemIndex(col <= 2 ? col : 2);
+    cbSort->SetItemIndex(col <= siAdr ? col : siAdr);
     cbSortChange(Sender);
 }
 
@@ -75,7 +76,7 @@ void TForm1::cbSortDrawItem(QObject*, int Index, TRect Rect, TOwnerDrawStates) {
     TCanvas& canvas = cbSort->Canvas();
     const int th = canvas.TextHeight(QStringLiteral("T"));
     canvas.FillRect(Rect);
-    if (Index >= 0 && Index <= 2 && Index == cbSort->Tag)
+    if (Index >= siTel && Index <= siAdr && Index == AppliedSort())
         ImageSortList.Draw(canvas, Rect.Right - 16, (Rect.Top + Rect.Bottom) / 2 - 6, (SortDir + 1) / 2);
     canvas.TextOut(Rect.Left + 2, (Rect.Top + Rect.Bottom - th) / 2, cbSort->itemText(Index));
 }

@@ -3,10 +3,9 @@
 #include <QFile>
 #include <QMenuBar>
 
-#include "platform/file.h"
-#include "ui/base_info.h"
-#include "ui/options.h"
-#include "ui/registration_key.h"
+#include "file/file.h"
+#include "registration/registration_key.h"
+#include "ui/globals.h"
 #include "ui/screen_sizes.h"
 #include "ui/telspr.h"
 #include "ui/widgets/screen.h"
@@ -15,6 +14,9 @@
 namespace ui {
 
 using namespace widgets;
+using registration::TRegistrationKey;
+using store::TBase;
+using store::TelBase;
 
 // An error at any step ends the sequence there; the window then opens in
 // the state reached (the caller reports the error).
@@ -22,55 +24,55 @@ void TForm1::FormCreate(QObject*) {
     TelBase = new TBase();
     Reg = new platform::Registry();
     ReportRegistryRecovery();
-    BaseInfo = TBaseInfo{};  // every start begins from an empty block, the path empty
+    BaseInfo = registration::TBaseInfo{};  // every start begins from an empty block, the path empty
     TakeOverOlderKey();
-    Reg->OpenKey(kRegistrationKey, true);
-    ClearFound();
-    PrepareGrid();
-    Options = TOptions{};  // nothing restored yet: every byte 0, SaveSettings off
-    if (Reg->ValueExists(kValueVersion) && Reg->ReadString(kValueVersion) == kRegistrationVersion) {
-        Reg->CloseKey();
-    } else {
+    bool registered = false;
+    {
+        // Not created here: a first start would delete it at once, and one
+        // that ends in the first dialog is to leave nothing behind.
+        TRegistrationKey key(*Reg, TRegistrationKey::okExisting);
+        ClearFound();
+        PrepareGrid();
+        Options = registration::TOptions{};  // nothing restored yet: every byte 0, SaveSettings off
+        registered = key.HoldsCurrentVersion();
+    }
+    if (!registered) {
         // The first start, or a registration of another layout: it goes,
         // the saved settings with it.
-        Reg->CloseKey();
-        Reg->DeleteKey(kRegistrationKey);
+        registration::ForgetRegistration(*Reg);
         ShowMessage(QStringLiteral("Зеноб благодарит вас за использование программы Abonix"));
+        TakeTableToOpen();
         SelectBase(BaseInfo.BaseFileName().empty(), false);
+    } else {
+        RegisterTableToOpen();
     }
     CheckBase();
     FoundCount = 0;
     FillClockFace();
-    Reg->OpenKey(kRegistrationKey, true);
+    TRegistrationKey key(*Reg, TRegistrationKey::okCreate);
     Scale = ScreenPixelsPerInch() / 96.0;
     if (Scale != 1.0) ScaleWindow();
     SetUpSortBox();
-    if (Reg->ValueExists(kValueOption)) RestoreSettings();
-    Reg->CloseKey();
+    if (key.HoldsOptions()) RestoreSettings(key);
 }
 
 // A settings file that could not be read whole was set aside when it was
 // first read; the user hears of it once, before anything else.
 void TForm1::ReportRegistryRecovery() {
-    Reg->KeyExists(kRegistrationKey);  // the first look at a key reads the file
-    if (const auto recovery = Reg->TakeRecovery()) ShowMessage(QString::fromStdString(recovery->Message()));
+    if (const auto recovery = registration::TakeRecovery(*Reg))
+        ShowMessage(QString::fromStdString(recovery->Message()));
 }
 
 // The key of the earlier versions names the table they used; it is read
 // once, whatever its path is worth, and deleted.
 void TForm1::TakeOverOlderKey() {
-    if (!Reg->KeyExists(kOlderKey)) return;
-    Reg->OpenKey(kOlderKey, false);
-    if (Reg->ValueExists(kOlderKeyTableValue)) {
-        // A path too long for the registration block is dropped rather than
-        // cut: its first 255 bytes would name another file.
-        // The registry holds text; the block holds the path as the file system names it.
-        const std::string path =
-            QFile::encodeName(QString::fromStdString(Reg->ReadString(kOlderKeyTableValue))).toStdString();
-        if (!BaseInfo.SetBaseFileName(path) || !platform::File::Exists(path)) BaseInfo.SetBaseFileName("");
-    }
-    Reg->CloseKey();
-    Reg->DeleteKey(kOlderKey);
+    const auto text = registration::TakeOverOlderKey(*Reg);
+    if (!text) return;
+    // The registry holds text; the block holds the path as the file system
+    // names it. A path too long for the block is dropped rather than cut:
+    // its first 255 bytes would name another file.
+    const std::string path = QFile::encodeName(QString::fromStdString(*text)).toStdString();
+    if (!BaseInfo.SetBaseFileName(path) || !platform::File::Exists(path)) BaseInfo.SetBaseFileName("");
 }
 
 void TForm1::PrepareGrid() {

@@ -9,13 +9,15 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/file_faults.h"
-#include "platform/io_error.h"
+#include "file/file_faults.h"
+#include "file/io_error.h"
 #include "store/base.h"
 
 namespace clitest {
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 DbfTable Sound() {

@@ -1,10 +1,14 @@
 // Export and import: the text a spreadsheet gets, the way back byte for
 // byte, and every refusal of an import leaving the table as it was.
 #include "cli_fixture.h"
+#include "cli/cli_support.h"
 
 namespace clitest {
 namespace {
 
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 DbfTable Table(std::vector<testkit::DbfRow> rows = {}) {
@@ -195,6 +199,45 @@ TEST_F(ExportImportTest, ExportAndImportRefuseWhatTheyCannotCarry) {
     EXPECT_EQ(RunCli({"import", table_, "x.csv", "--format", "xls"}).status, 2);
     EXPECT_EQ(RunCli({"export", table_, "--format"}).status, 2);
     EXPECT_EQ(Bytes(table_), miscounted.Bytes());
+}
+
+// A list long enough to be written by several threads, a block of rows
+// each: the rows must come out whole and in the list's order, as one row at
+// a time would give them.
+TEST_F(ExportImportTest, LongListsComeOutInOrderAsRowByRow) {
+    DbfTable t = Table();
+    for (int i = 0; i < 70000; ++i)
+        t.rows.push_back(Row(std::to_string(i * 7919 % 100000), i % 3 ? "Петров" : "Ёлкин, Ю.", "Мира",
+                             std::to_string(i % 50), ""));
+    t.WriteTo(table_);
+    std::string expectedFind, expectedExport = "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n";
+    TBase base;
+    base.SetFileName(table_);
+    ASSERT_EQ(base.Open(), store::stDone);
+    base.Find(TBaseRec{});
+    SortDir = 1;
+    base.SortFound(store::skTel);
+    SortDir = -1;
+    TBaseRec rec;
+    for (std::int32_t i = 1; i <= base.FoundCount(); ++i) {
+        base.GetFound(i, rec);
+        std::ostringstream line;
+        cli::PrintRec(line, rec);
+        expectedFind += line.str();
+        const auto trim = [](const std::string& v) { return cli::FromStore(v.substr(0, v.find_last_not_of(' ') + 1)); };
+        const std::string fio = trim(rec.FIO);
+        expectedExport += trim(rec.Tel) + "," + (fio.find(',') != std::string::npos ? "\"" + fio + "\"" : fio) + "," +
+                          trim(rec.Ul) + "," + trim(rec.Dom) + "," + trim(rec.Kv) + "," + std::to_string(rec.RecNo) +
+                          "\r\n";
+    }
+    base.Close();
+
+    const auto found = RunCli({"find", table_, "--sort", "tel", "--desc"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_TRUE(found.out == expectedFind);  // not EXPECT_EQ: a mismatch would print megabytes
+    const auto exported = RunCli({"export", table_, "--sort", "tel", "--desc", "--trim"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(exported.out == expectedExport);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@
 
 namespace fuzz {
 
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
+
 namespace {
 
 [[noreturn]] void Broken(const char* rule) {

@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_faults.h"
+#include "file/file_faults.h"
 #include "store/base.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
 
 namespace {
+
+using store::TBase;
+using store::TBaseRec;
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr, "usage: abonix_interrupted_change STEP TABLE append|update N|delete N [TEL FIO UL DOM KV]\n");

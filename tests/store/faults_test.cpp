@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/file_faults.h"
+#include "file/file_faults.h"
 #include "store_fixture.h"
 
 namespace storetest {
@@ -20,6 +20,8 @@ namespace {
 
 using platform::FileFault;
 using platform::FileStep;
+using store::TBase;
+using store::TBaseRec;
 
 struct Operation {
     const char* what;

@@ -8,6 +8,10 @@
 namespace storetest {
 namespace {
 
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
+
 struct TRun {
     std::vector<std::string> streets;
     std::int32_t curRec = 0;

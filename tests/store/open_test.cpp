@@ -19,6 +19,8 @@
 namespace storetest {
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 TEST_F(StoreTest, OpenReadsCountLengthsAndLayoutInTelSecondOrder) {

@@ -5,6 +5,8 @@
 namespace storetest {
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 DbfTable ThreeRows() {

@@ -5,6 +5,7 @@
 namespace storetest {
 namespace {
 
+using store::TBaseRec;
 using testkit::DbfTable;
 
 DbfTable People() {

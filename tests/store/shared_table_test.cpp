@@ -13,6 +13,8 @@
 namespace storetest {
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 class SharedTableTest : public StoreTest {

@@ -8,6 +8,9 @@
 namespace storetest {
 namespace {
 
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 class SortTest : public StoreTest {
@@ -128,6 +131,32 @@ TEST_F(SortTest, ManyEntriesSortAsAReferenceSortDoes) {
             }
         }
     }
+}
+
+// The order just applied, chosen in the other direction, turns the list
+// round; a list found anew, even of the same entries, is sorted anew.
+TEST_F(SortTest, TheOtherDirectionOfTheSameOrderReversesTheList) {
+    OpenTable(WithKeys(store::skTel, {"3", "1", "2", "2", "5"}));
+    base_->Find(TBaseRec{});
+    base_->SortFound(store::skTel);
+    const auto ascending = FoundRecNos();
+    SortDir = 1;
+    base_->SortFound(store::skTel);
+    EXPECT_EQ(FoundRecNos(), std::vector<std::int32_t>(ascending.rbegin(), ascending.rend()));
+    base_->SortFound(store::skTel);  // the same order again changes nothing
+    EXPECT_EQ(FoundRecNos(), std::vector<std::int32_t>(ascending.rbegin(), ascending.rend()));
+
+    TBaseRec changed;
+    base_->ReadRec(1, changed);
+    changed.Tel = Dos("9");
+    base_->UpdateRec(changed);
+    base_->Find(TBaseRec{});
+    SortDir = -1;
+    base_->SortFound(store::skTel);
+    SortDir = 1;
+    base_->Find(TBaseRec{});
+    base_->SortFound(store::skTel);
+    EXPECT_EQ(Trimmed(store::skTel), (std::vector<std::string>{"9", "5", "2", "2", "1"}));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 namespace storetest {
 
+using store::TBase;
+using store::TBaseRec;
+
 std::string Dos(const std::string& utf8) { return WinToDos(text::Utf8ToCp1251(utf8).value()); }
 
 testkit::DbfRow Row(const std::string& tel, const std::string& fio, const std::string& ul, const std::string& dom,

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/io_error.h"
+#include "file/io_error.h"
 #include "store/base.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/temp_dir.h"
@@ -25,7 +25,7 @@ testkit::DbfRow Row(const std::string& tel, const std::string& fio, const std::s
                     const std::string& dom = "", const std::string& kv = "", char flag = ' ');
 
 // Criteria or values, given in UTF-8.
-TBaseRec Rec(const std::string& tel, const std::string& fio = "", const std::string& ul = "",
+store::TBaseRec Rec(const std::string& tel, const std::string& fio = "", const std::string& ul = "",
              const std::string& dom = "", const std::string& kv = "", std::int32_t recNo = 0);
 
 // A field value filled with blanks to its length.
@@ -36,7 +36,7 @@ std::string Padded(const std::string& dos, std::size_t len);
 testkit::DbfTable FiveRows(bool endMark = true);
 
 // The row the table writer lays out for the values of rec.
-testkit::DbfRow AsRow(const TBaseRec& rec, char flag = ' ');
+testkit::DbfRow AsRow(const store::TBaseRec& rec, char flag = ' ');
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -48,7 +48,7 @@ protected:
     testkit::TempDir dir_;
     std::string path_ = dir_.File("phones.dbf");
     testkit::DbfTable table_;
-    std::unique_ptr<TBase> base_;
+    std::unique_ptr<store::TBase> base_;
 };
 
 }  // namespace storetest

@@ -14,6 +14,8 @@
 namespace storetest {
 namespace {
 
+using store::TBase;
+using store::TBaseRec;
 using testkit::DbfTable;
 
 // Records 1 to kDoomed are deleted from the last of them back to the

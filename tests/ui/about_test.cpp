@@ -11,8 +11,8 @@
 
 #include "session_support.h"
 #include "ui/dialogs/about.h"
-#include "ui/options.h"
-#include "ui/registration_key.h"
+#include "registration/registration_key.h"
+#include "ui/globals.h"
 
 namespace uitest {
 namespace {
@@ -132,7 +132,7 @@ TEST_F(AboutTest, ItsPlaceSurvivesARestartOnlyWhenTheSettingsAreSaved) {
     });
     form->mmBase_opt->Click();
     Restart();
-    const auto option = StoredBinary(ui::kValueOption);
+    const auto option = StoredBinary(registration::kValueOption);
     ASSERT_TRUE(option);
     EXPECT_EQ(option->substr(12, 8), std::string("\x1E\0\0\0\x28\0\0\0", 8));
     EXPECT_EQ(ui::Options.AboutTop(), 30);
@@ -142,7 +142,7 @@ TEST_F(AboutTest, ItsPlaceSurvivesARestartOnlyWhenTheSettingsAreSaved) {
 
     form->mmBase_opt->Click();
     Restart();
-    EXPECT_FALSE(StoredBinary(ui::kValueOption));
+    EXPECT_FALSE(StoredBinary(registration::kValueOption));
     EXPECT_EQ(ui::Options.AboutTop(), 0);
     EXPECT_EQ(ui::Options.AboutLeft(), 0);
 }

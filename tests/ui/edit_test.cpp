@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "session_support.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
-#include "ui/registration_key.h"
+#include "registration/registration_key.h"
 
 namespace uitest {
 namespace {
 
+using store::TelBase;
 using widgets::TMenuItem;
 
 class EditModeTest : public TSessionTest {};
@@ -299,7 +300,7 @@ TEST_F(EditModeTest, ClosingDuringAnEditDropsItAndRemembersEditModeOn) {
     const std::string before = testkit::ReadFileBytes(tablePath);
     Restart();
     EXPECT_EQ(testkit::ReadFileBytes(tablePath), before);
-    const auto option = StoredBinary(ui::kValueOption);
+    const auto option = StoredBinary(registration::kValueOption);
     ASSERT_TRUE(option);
     EXPECT_EQ((*option)[28], 1);
     // The next start is in edit mode with nothing under way.
@@ -430,7 +431,7 @@ TEST_F(EditModeTest, AnAddAfterTheKeyVanishedIsReportedAndTheKeyNotMadeAgain) {
     form->DBFIO->setText(QStringLiteral("Новиков Н.Н."));
     {
         platform::Registry other;
-        other.DeleteKey(ui::kRegistrationKey);
+        other.DeleteKey(registration::kRegistrationKey);
     }
     form->btStart->click();
     ASSERT_EQ(dialogs.Messages.size(), 1u);
@@ -440,7 +441,7 @@ TEST_F(EditModeTest, AnAddAfterTheKeyVanishedIsReportedAndTheKeyNotMadeAgain) {
     expected.rows.push_back(Entry({"", "Новиков Н.Н.", "", "", ""}));
     EXPECT_EQ(testkit::ReadFileBytes(tablePath), expected.Bytes());
     EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 10  "));
-    EXPECT_FALSE(platform::Registry().KeyExists(ui::kRegistrationKey));
+    EXPECT_FALSE(platform::Registry().KeyExists(registration::kRegistrationKey));
     EXPECT_TRUE(form->mmEdit_on->Enabled());
     EXPECT_EQ(form->FoundCount, 1);
 }

@@ -1,10 +1,18 @@
 // The results grid: fitting the columns, drawing the cells, filling the grid
 // from the found list and emptying it; and the string grid and its compact
 // cell store underneath.
+#include <QAccessible>
 #include <QScrollBar>
+#include <QTest>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "store/base.h"
 #include "testkit/dbf_writer.h"
@@ -19,6 +27,10 @@ namespace uitest {
 namespace {
 
 using Widths = std::array<int, 5>;
+using store::SortDir;
+using store::TBase;
+using store::TBaseRec;
+using store::TelBase;
 
 Widths WidthsOf(const widgets::TStringGrid& grid) {
     Widths w{};
@@ -325,6 +337,99 @@ TEST_F(StringGridTest, RowCountKeepsAHeaderAndADataRowAndTheSelectionInside) {
     EXPECT_EQ(grid.RowCount(), 2);
     EXPECT_EQ(grid.Row(), 1);
     EXPECT_EQ(grid.TopRow(), 1);
+}
+
+TEST_F(StringGridTest, MovingTheSelectionScrollsJustEnoughToShowIt) {
+    grid.SetRowCount(101);
+    grid.show();
+    // Rows of 15 pixels and their lines under a header of the same; the
+    // line after the last row in view need not fit.
+    const int fit = (grid.viewport()->height() - 16 + 1) / 16;
+    ASSERT_GE(fit, 2);
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        int row;
+        int topRow;
+    };
+    const Case cases[] = {
+        {"the last row in view", [&] { grid.SetRow(fit); }, fit, 1},
+        {"one row below", [&] { grid.SetRow(fit + 1); }, fit + 1, 2},
+        {"far down", [&] { grid.SetRow(60); }, 60, 60 - fit + 1},
+        {"back up above the top", [&] { grid.SetRow(3); }, 3, 3},
+        {"End", [&] { QTest::keyClick(&grid, Qt::Key_End); }, 100, 100 - fit + 1},
+        {"Up from the end stays", [&] { QTest::keyClick(&grid, Qt::Key_Up); }, 99, 100 - fit + 1},
+        {"Home", [&] { QTest::keyClick(&grid, Qt::Key_Home); }, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.move();
+        EXPECT_EQ(grid.Row(), c.row);
+        EXPECT_EQ(grid.TopRow(), c.topRow);
+    }
+}
+
+// A list of ten million rows through a reader: the grid asks only for the
+// cells it draws, and a screen reader for the cells it reads, wherever they are.
+class ReadDataRowsTest : public StringGridTest {
+protected:
+    static constexpr int kRows = 10'000'001;
+    ReadDataRowsTest() {
+        grid.SetRowCount(3);
+        grid.SetCellText(0, 0, QStringLiteral("Тел"));
+        grid.SetCellText(1, 2, QStringLiteral("held"));
+        grid.SetRowCount(kRows);
+        grid.ReadDataRowsThrough([this](int col, int row, std::string& win1251) {
+            asked.emplace_back(col, row);
+            win1251 = "r" + std::to_string(row) + "c" + std::to_string(col) + "  ";
+        });
+    }
+    std::vector<std::pair<int, int>> asked;
+};
+
+TEST_F(ReadDataRowsTest, PaintingAsksOnlyForTheCellsInView) {
+    TRecordingCanvas canvas;
+    grid.PaintCells(canvas);
+    // Rows of 15 pixels and their lines, under the header.
+    const int inView = grid.viewport()->height() / 16;
+    ASSERT_LT(inView, 100);
+    ASSERT_FALSE(asked.empty());
+    for (const auto& [col, row] : asked) {
+        EXPECT_GE(row, 1);
+        EXPECT_LE(row, inView);
+        EXPECT_LT(col, 3);
+    }
+    EXPECT_LE(asked.size(), static_cast<std::size_t>(inView) * 3u);
+    EXPECT_NE(std::find(canvas.Log.begin(), canvas.Log.end(), "text 53,18 r1c1  "), canvas.Log.end());
+    EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("Тел"));
+
+    asked.clear();
+    grid.SetRow(kRows - 1);
+    TRecordingCanvas atTheEnd;
+    grid.PaintCells(atTheEnd);
+    for (const auto& [col, row] : asked) EXPECT_GE(row, kRows - inView);
+    EXPECT_EQ(grid.CellBytes(2, kRows - 1), "r10000000c2  ");
+}
+
+TEST_F(ReadDataRowsTest, ScreenReadersReadAnyCellWithoutPainting) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), kRows - 1);
+    EXPECT_EQ(table->cellAt(kRows - 2, 1)->text(QAccessible::Name), QStringLiteral("r10000000c1  "));
+    EXPECT_EQ(table->columnDescription(0), QStringLiteral("Тел"));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, kRows - 1}}));
+}
+
+TEST_F(ReadDataRowsTest, WithoutAReaderTheDataRowsAreEmptyAgain) {
+    EXPECT_EQ(grid.Cells(1, 2), QStringLiteral("r2c1  "));
+    grid.ReadDataRowsThrough(nullptr);
+    EXPECT_EQ(grid.Cells(1, 2), QString());  // the text held before the reader is gone too
+    EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("Тел"));
+    grid.SetCellText(2, 7, QStringLiteral("seventh"));
+    EXPECT_EQ(grid.Cells(2, 7), QStringLiteral("seventh"));
+    EXPECT_THROW(grid.SetCellText(0, kRows, QStringLiteral("past the end")), std::out_of_range);
 }
 
 // --- the compact cell store ---

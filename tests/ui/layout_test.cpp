@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <string_view>
+
 #include "ui/widgets/application.h"
 #include "ui_support.h"
 
@@ -128,8 +130,8 @@ TEST_F(LayoutTest, SortBoxAsSetUpAtStartUp) {
     EXPECT_EQ(box->Style(), widgets::TComboStyle::csOwnerDrawFixed);
     EXPECT_FALSE(box->isEditable());
     EXPECT_EQ(box->ItemHeight(), 13);
-    EXPECT_EQ(box->ItemIndex(), 3);
-    EXPECT_EQ(box->Tag, 3);
+    EXPECT_EQ(box->currentIndex(), ui::TForm1::siNone);
+    EXPECT_EQ(form->AppliedSort(), ui::TForm1::siNone);
     EXPECT_EQ(form->DBUl->Style(), widgets::TComboStyle::csDropDown);
     EXPECT_TRUE(form->DBUl->isEditable());
     EXPECT_EQ(form->DBUl->count(), 3);  // the registered table's streets
@@ -243,20 +245,20 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsKeysAndInitialStates) {
         SCOPED_TRACE(c.name);
         auto* item = menus.at(QString::fromUtf8(c.menu))->Find(QString::fromUtf8(c.name));
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->Caption(), QString::fromUtf8(c.caption));
-        EXPECT_EQ(item->Action()->isSeparator(), item->Caption() == "-");
-        EXPECT_EQ(item->ShortCut(), c.key);
-        EXPECT_EQ(item->Enabled(), c.enabled);
+        EXPECT_EQ(item->isSeparator() ? QStringLiteral("-") : item->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(item->Action()->isSeparator(), c.caption == std::string_view("-"));
+        EXPECT_EQ(item->shortcut(), c.key);
+        EXPECT_EQ(item->isEnabled(), c.enabled);
         if (c.visible) {
             EXPECT_EQ(item->Action()->isEnabled(), c.enabled);  // Qt disables hidden actions
         }
-        EXPECT_EQ(item->Visible(), c.visible);
+        EXPECT_EQ(item->isVisible(), c.visible);
         EXPECT_EQ(item->Action()->isVisible(), c.visible);
-        EXPECT_EQ(item->Checked(), c.checked);
+        EXPECT_EQ(item->isChecked(), c.checked);
         EXPECT_EQ(item->Action()->isChecked(), c.checked);
         EXPECT_EQ(item->RadioItem(), c.radio);
         EXPECT_EQ(item->Tag, 0);
-        EXPECT_EQ(item->Default(), item == form->mmEdit_off);
+        EXPECT_EQ(item->isDefault(), item == form->mmEdit_off);
     }
     // The default item is shown in bold.
     EXPECT_EQ(form->mmEdit->Menu()->defaultAction(), form->mmEdit_off->Action());
@@ -267,6 +269,9 @@ TEST_F(LayoutTest, StartingTagsAreZero) {
     EXPECT_EQ(form->btStart->Tag, 0);
     EXPECT_EQ(form->DBTable->Tag, 0);
     EXPECT_EQ(form->mmEdit_edit->Tag, 0);
+    EXPECT_EQ(form->SearchMode(), ui::TForm1::smPlain);
+    EXPECT_EQ(form->ColumnFit(), ui::TForm1::cfDesigned);
+    EXPECT_EQ(form->EditAction(), ui::TForm1::eaNone);
 }
 
 }  // namespace

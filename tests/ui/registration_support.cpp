@@ -1,6 +1,6 @@
 #include "registration_support.h"
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "text/cp1251.h"
 #include "ui/widgets/screen.h"
 
@@ -90,10 +90,10 @@ void TStartTest::TearDown() {
     widgets::SetScreenPixelsPerInch(std::nullopt);
 }
 
-void TStartTest::Start() {
+void TStartTest::Start(const std::string& tableArgument) {
     form.reset();
     widgets::SetScreenPixelsPerInch(96);
-    form = std::make_unique<ui::TForm1>();
+    form = std::make_unique<ui::TForm1>(tableArgument);
 }
 
 std::vector<QString> TStartTest::MessageTexts() const {

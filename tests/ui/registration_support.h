@@ -42,8 +42,9 @@ std::string Street(const char* utf8, std::size_t len = 30);
 class TStartTest : public ::testing::Test {
 protected:
     void TearDown() override;
-    // Starts the program (the window is created, not shown).
-    void Start();
+    // Starts the program (the window is created, not shown), on the table
+    // named as on the command line, if any.
+    void Start(const std::string& tableArgument = {});
     std::vector<QString> MessageTexts() const;
     std::string WriteTable(const testkit::DbfTable& table, const std::string& name = "book.dbf");
 

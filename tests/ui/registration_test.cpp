@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 
 #include <filesystem>
@@ -13,13 +16,17 @@
 #include "registration_support.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
-#include "ui/comma_text.h"
+#include "registration/comma_text.h"
 #include "ui/dialogs/pbar.h"
 #include "ui/street_list.h"
 #include "ui/table_place.h"
+#include "ui/widgets/user_dialogs.h"
 
 namespace uitest {
 namespace {
+
+using store::TBaseRec;
+using store::TelBase;
 
 const QString kWelcome = QStringLiteral("Зеноб благодарит вас за использование программы Abonix");
 
@@ -27,7 +34,7 @@ QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The street list of SmallPhoneBook as the registry must hold it.
 std::string SmallBookStreets() {
-    return text::Cp1251ToUtf8(ui::ToCommaText({Street("Ленина"), Street("Мира"), Street("Садовая")}));
+    return text::Cp1251ToUtf8(registration::ToCommaText({Street("Ленина"), Street("Мира"), Street("Садовая")}));
 }
 
 class RegistrationTest : public TStartTest {
@@ -197,7 +204,7 @@ TEST_F(RegistrationTest, StreetListKeepsTheFirstFormAndDropsTheBlankOne) {
         const auto n = static_cast<std::int32_t>(c.listed.size());
         const auto recs = static_cast<std::int32_t>(c.streets.size());
         EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(recs, testkit::DbfTable::DefaultFields(), table, n)), "");
-        EXPECT_EQ(StoredString("Street"), text::Cp1251ToUtf8(ui::ToCommaText(c.listed)));
+        EXPECT_EQ(StoredString("Street"), text::Cp1251ToUtf8(registration::ToCommaText(c.listed)));
         EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: %1  ").arg(recs));
         ASSERT_EQ(form->DBUl->count(), n);
         for (int i = 0; i < n; ++i)
@@ -225,28 +232,6 @@ TEST_F(RegistrationTest, FirstDialogOpensAtTheFirstTablePlace) {
     ASSERT_EQ(dialogs.FileRequests.size(), 1u);
     EXPECT_EQ(dialogs.FileRequests[0].InitialDir, ui::FirstTablePlace());
     EXPECT_EQ(dialogs.FileRequests[0].FileName, QString());
-}
-
-TEST(CommaTextTest, WritesAndReadsBackEveryEntry) {
-    struct Case {
-        std::vector<std::string> entries;
-        std::string text;
-    };
-    const Case cases[] = {
-        {{}, ""},
-        {{""}, "\"\""},
-        {{"a", "b"}, "a,b"},
-        {{"a b ", "x"}, "\"a b \",x"},
-        {{"say \"hi\"", "1,2"}, "\"say \"\"hi\"\"\",\"1,2\""},
-        {{"a", "", "b"}, "a,,b"},
-        {{"\t"}, "\"\t\""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ui::ToCommaText(c.entries), c.text);
-        EXPECT_EQ(ui::FromCommaText(c.text), c.entries);
-    }
-    // Blanks and control characters around entries are skipped when read.
-    EXPECT_EQ(ui::FromCommaText("  a , \"b c\" ,d"), (std::vector<std::string>{"a", "b c", "d"}));
 }
 
 TEST(StreetCollatorTest, RussianOrderWithCaseIgnored) {
@@ -292,6 +277,75 @@ TEST_F(RegistrationTest, ChoosingTableFromTheMenu) {
     EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 0"));
 }
 
+// A table named on the command line, as the file manager passes it: the
+// same as choosing it with "&Файл базы", and at a first start it stands in
+// for the dialog.
+TEST_F(RegistrationTest, ATableNamedOnTheCommandLineIsStartedOn) {
+    const std::string first = WriteTable(SmallPhoneBook());
+    testkit::DbfTable other;
+    other.rows = {Row({"1", "Юрьев", "Парковая", "1", "1"}), Row({"2", "Юдин", "Парковая", "2", "2"})};
+    const std::string second = WriteTable(other, "other.dbf");
+
+    // The first start: the welcome box and nothing else, no dialog.
+    Start(first);
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{kWelcome});
+    EXPECT_TRUE(dialogs.FileRequests.empty());
+    ExpectSmallBookRegistered(first);
+
+    // Another table than the registered one: registered, nothing asked.
+    dialogs.Messages.clear();
+    Start(second);
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_TRUE(dialogs.FileRequests.empty());
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(2, testkit::DbfTable::DefaultFields(), second, 1)), "");
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 2  "));
+    EXPECT_EQ(TelBase->FFileName(), second);
+
+    // The registered one, named relative to the current folder: the
+    // registration stays as it is, by its full path.
+    const auto registered = StoredBinary("IDBase");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(Q(folder.Table(".")));
+    Start("other.dbf");
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(StoredBinary("IDBase"), registered);
+    EXPECT_EQ(TelBase->FFileName(), second);
+
+    // A name that names no file is told, and the registered table opens.
+    const std::string missing = folder.Table("нет.dbf");
+    Start(missing);
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{QStringLiteral("Файл ") + Q(missing) + QStringLiteral(" не существует")});
+    EXPECT_EQ(StoredBinary("IDBase"), registered);
+    EXPECT_EQ(TelBase->FFileName(), second);
+
+    // A file that is no table: told, nothing registered, the registered table opens.
+    const std::string notTable = folder.Table("notes.dbf");
+    testkit::WriteFileBytes(notTable, "not a table at all");
+    dialogs.Messages.clear();
+    Start(notTable);
+    const auto texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("не удаётся открыть как телефонную базу")));
+    EXPECT_EQ(StoredBinary("IDBase"), registered);
+    EXPECT_TRUE(TelBase->FOpen());
+    EXPECT_EQ(TelBase->FFileName(), second);
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 2  "));
+    EXPECT_TRUE(dialogs.FileRequests.empty());
+}
+
+// At a first start a name that names no file is told, and the dialog asks.
+TEST_F(RegistrationTest, AMissingTableOnTheCommandLineAtTheFirstStartLeavesTheChoiceToTheDialog) {
+    const std::string table = WriteTable(SmallPhoneBook());
+    const std::string missing = folder.Table("нет.dbf");
+    dialogs.FileAnswers = {Q(table)};
+    Start(missing);
+    EXPECT_EQ(MessageTexts(), (std::vector<QString>{kWelcome, QStringLiteral("Файл ") + Q(missing) +
+                                                                  QStringLiteral(" не существует")}));
+    EXPECT_EQ(dialogs.FileRequests.size(), 1u);
+    ExpectSmallBookRegistered(table);
+}
+
 // What a chosen name can be, and what the dialog does about it.
 TEST_F(RegistrationTest, TheDialogComesAgainUntilATableIsChosen) {
     const std::string table = WriteTable(SmallPhoneBook());
@@ -334,6 +388,52 @@ TEST_F(RegistrationTest, CancelWithoutAnyTableEndsTheProgram) {
     EXPECT_EQ(StoredBinary("IDBase"), registered);
 }
 
+// Where Qt's settings went before any test moved them.
+const QByteArray kConfigHomeAtStart = qgetenv("XDG_CONFIG_HOME");
+
+// The files in a folder and below it, for a failure message.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_directory()) files.push_back(entry.path().string());
+    return files;
+}
+
+// Through Qt's own message box and file dialog, as a person meets them:
+// the welcome box is closed and the dialog cancelled. Nothing at all is
+// written: neither the settings file (nor its lock) nor the file dialog's
+// own record of its history, which Qt keeps beside every Qt program's.
+TEST_F(RegistrationTest, CancellingTheFirstDialogWritesNothing) {
+    const std::string config = folder.Table("config");
+    // Qt settles where its settings go once per process; the test names it.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(config));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Q(config));
+    widgets::SetUserDialogs(nullptr);
+    std::vector<QString> seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.push_back(box->text());
+            box->accept();
+        } else if (auto* fileDialog = qobject_cast<QFileDialog*>(modal)) {
+            seen.push_back(fileDialog->windowTitle());
+            fileDialog->reject();
+        }
+    });
+    answer.start(20);
+    Start();
+    answer.stop();
+    widgets::SetUserDialogs(&dialogs);
+    const QString configAtStart =
+        kConfigHomeAtStart.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(kConfigHomeAtStart);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configAtStart);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configAtStart);
+    EXPECT_TRUE(form->ProgramEnded());
+    EXPECT_EQ(seen, (std::vector<QString>{kWelcome, QStringLiteral("Выберете используемую базу")}));
+    EXPECT_EQ(FilesBelow(config), std::vector<std::string>{});
+}
+
 TEST_F(RegistrationTest, AFileThatIsNoTableIsRefusedAndNothingIsRegistered) {
     const std::string notTable = folder.Table("notes.dbf");
     testkit::WriteFileBytes(notTable, "not a table at all");
@@ -356,6 +456,9 @@ TEST_F(RegistrationTest, AHeaderCountingAMissingRecordStillMatchesNextTime) {
     const std::string table = WriteTable(book);
     dialogs.FileAnswers = {Q(table)};
     Start();
+    // Just registered, it is not reported as changed: the welcome box is all.
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{kWelcome});
+    EXPECT_EQ(form->lbCZap->Caption(), QStringLiteral("в базе: 11  "));
     EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 3)), "");
     dialogs.Messages.clear();
     Start();
@@ -532,7 +635,7 @@ TEST_F(RegistrationTest, ARegistrationWithoutRoomLeavesTheSettingsWhole) {
 }  // namespace
 }  // namespace uitest
 
-#include "platform/file_faults.h"
+#include "file/file_faults.h"
 
 namespace uitest {
 namespace {

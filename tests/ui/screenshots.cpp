@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QTimer>
 
@@ -117,6 +118,18 @@ int main(int argc, char** argv) {
     form.btStartClick(form.btStart);  // five empty criteria: every entry
     QApplication::processEvents();
     ok &= Save(form, dir + QStringLiteral("/main_window_found.png"));
+    // The same list with its last entry selected by the End key.
+    form.DBTable->setFocus();
+    {
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QApplication::sendEvent(form.DBTable, &end);
+    }
+    QApplication::processEvents();
+    ok &= Save(form, dir + QStringLiteral("/main_window_found_end.png"));
+    {
+        QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+        QApplication::sendEvent(form.DBTable, &home);
+    }
 
     // The window scaled for a screen of 120 pixels per inch.
     widgets::SetScreenPixelsPerInch(120);

@@ -15,6 +15,8 @@
 namespace uitest {
 namespace {
 
+using store::SortDir;
+using store::TelBase;
 using widgets::TMenuItem;
 
 // Types text one key event a character (keyClicks cannot send Cyrillic).
@@ -40,8 +42,8 @@ protected:
         return cells;
     }
     std::vector<bool> SearchCommandsEnabled() {
-        return {form->mmFind_start->Enabled(), form->mmFind_erase->Enabled(), form->mmFind_startext->Enabled(),
-                form->pmAll_find->Enabled(),   form->btStart->isEnabled(),    form->btErase->isEnabled()};
+        return {form->mmFind_start->isEnabled(), form->mmFind_erase->isEnabled(), form->mmFind_startext->isEnabled(),
+                form->pmAll_find->isEnabled(),   form->btStart->isEnabled(),    form->btErase->isEnabled()};
     }
 };
 
@@ -81,8 +83,8 @@ TEST_F(SearchPanelTest, EveryWayOfSearchingListsTheHits) {
         c.search();
         EXPECT_EQ(form->FoundCount, 3);
         EXPECT_EQ(Column(1), (std::vector<QString>{"Петров П.П.", "Петренко В.В.", "Петухов Е.Е."}));  // table order
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 3     "));
-        EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Поиск"));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 3     "));
+        EXPECT_EQ(form->btStart->text(), QStringLiteral("Поиск"));
         EXPECT_EQ(widgets::ScreenCursor(), widgets::TCursor::crDefault);
     }
 }
@@ -113,7 +115,7 @@ TEST_F(SearchPanelTest, CriteriaAsTyped) {
         c.fill();
         PressEnter(form->DBFIO);
         EXPECT_EQ(form->FoundCount, c.found);
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: %1     ").arg(c.found));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: %1     ").arg(c.found));
         if (c.found == 0) {
             EXPECT_EQ(form->DBTable->RowCount(), 2);
             EXPECT_EQ(form->DBTable->Cells(1, 1), QString());
@@ -124,8 +126,8 @@ TEST_F(SearchPanelTest, CriteriaAsTyped) {
 }
 
 TEST_F(SearchPanelTest, HitsComeInTheChosenOrder) {
-    form->cbSort->SetItemIndex(0);
-    form->cbSort->Tag = 0;
+    form->cbSort->SetItemIndex(ui::TForm1::siTel);
+    form->cbSort->Tag = ui::TForm1::siTel;
     Type(form->DBFIO, QStringLiteral("Иван"));
     PressEnter(form->DBFIO);
     EXPECT_EQ(Column(0), (std::vector<QString>{"2123456", "2345678", "2999999"}));
@@ -139,7 +141,7 @@ TEST_F(SearchPanelTest, CtrlF3RunsOneExtendedSearch) {
     Type(form->DBTel, QStringLiteral("2?4"));
     QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_F3));
     EXPECT_EQ(form->FoundCount, 3);  // 2345678, 2345111, 2444444
-    EXPECT_EQ(form->btStart->Tag, 0);
+    EXPECT_EQ(form->SearchMode(), ui::TForm1::smPlain);
     QTest::keySequence(form.get(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(form->FoundCount, 0);  // a plain search takes '?' as it is
 }
@@ -162,7 +164,71 @@ TEST_F(SearchPanelTest, ClearingEmptiesTheFieldsAndKeepsTheList) {
         EXPECT_EQ(SearchCommandsEnabled(), std::vector<bool>(6, false));
         EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
         EXPECT_EQ(form->FoundCount, 3);
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 3     "));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 3     "));
+    }
+}
+
+// Keys go where a person's keys go: to the widget that took the focus from
+// a click into the field, which for the street is the combo box itself, not
+// its inner line edit.
+QWidget* ClickInto(QWidget* field) {
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() / 3, field->height() / 2));
+    return QApplication::focusWidget();
+}
+
+TEST_F(SearchPanelTest, EnterInEveryFieldSearches) {
+    struct Case {
+        QWidget* field;
+        const char* typed;
+        int found;
+    };
+    const Case cases[] = {
+        {form->DBFIO, "Пет", 3}, {form->DBTel, "23", 3}, {form->DBUl, "Ленина", 3},
+        {form->DBDom, "12", 2},  {form->DBKv, "5", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        form->btEraseClick(nullptr);
+        form->FoundCount = 0;
+        form->ClearFound();
+        form->ShowFoundCount();
+        QWidget* focused = ClickInto(c.field);
+        ASSERT_EQ(focused, c.field);
+        Type(focused, QString::fromUtf8(c.typed));
+        PressEnter(focused);
+        EXPECT_EQ(form->FoundCount, c.found);
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: %1     ").arg(c.found));
+    }
+}
+
+TEST_F(SearchPanelTest, EnterAfterPickingAStreetFromTheList) {
+    QWidget* focused = ClickInto(form->DBUl);
+    QTest::keyClick(focused, Qt::Key_Down);  // from "Ленина" to the next street, "Мира" and its blanks
+    ASSERT_EQ(form->DBUl->currentText().trimmed(), QStringLiteral("Мира"));
+    PressEnter(focused);
+    EXPECT_EQ(form->FoundCount, 4);
+    EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 4     "));
+}
+
+TEST_F(SearchPanelTest, ShiftDelInEveryFieldClearsTheCriteria) {
+    QApplication::clipboard()->setText(QStringLiteral("буфер"));
+    for (QWidget* field : {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel),
+                           static_cast<QWidget*>(form->DBUl), static_cast<QWidget*>(form->DBDom),
+                           static_cast<QWidget*>(form->DBKv)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        form->DBFIO->setText(QStringLiteral("Пет"));
+        QWidget* focused = ClickInto(field);
+        ASSERT_EQ(focused, field);
+        Type(focused, QStringLiteral("1"));
+        if (auto* line = qobject_cast<QLineEdit*>(focused)) line->selectAll();
+        if (auto* box = qobject_cast<QComboBox*>(focused)) box->lineEdit()->selectAll();
+        QTest::keySequence(focused, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+        for (QString text : {form->DBFIO->text(), form->DBTel->text(), form->DBUl->currentText(),
+                             form->DBDom->text(), form->DBKv->text()})
+            EXPECT_EQ(text, QString());
+        EXPECT_EQ(SearchCommandsEnabled(), std::vector<bool>(6, false));
+        EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("буфер"));  // nothing was cut
     }
 }
 
@@ -180,12 +246,12 @@ TEST_F(SearchPanelTest, AFailedSearchLeavesNothingBehind) {
         search();
         ASSERT_EQ(dialogs.Messages.size(), 1u);
         EXPECT_EQ(dialogs.Messages[0].Caption, QStringLiteral("Abonix_2"));
-        EXPECT_EQ(form->btStart->Caption(), QStringLiteral("Поиск"));
-        EXPECT_EQ(form->btStart->Tag, 0);
+        EXPECT_EQ(form->btStart->text(), QStringLiteral("Поиск"));
+        EXPECT_EQ(form->SearchMode(), ui::TForm1::smPlain);
         EXPECT_EQ(widgets::ScreenCursor(), widgets::TCursor::crDefault);
         EXPECT_EQ(form->FoundCount, 0);
         EXPECT_EQ(form->DBTable->RowCount(), 2);
-        EXPECT_EQ(form->lbFind->Caption(), QStringLiteral("найдено: 0     "));
+        EXPECT_EQ(form->lbFind->text(), QStringLiteral("найдено: 0     "));
     }
 }
 

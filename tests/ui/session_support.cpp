@@ -2,16 +2,16 @@
 
 #include <QTimer>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "ui/dialogs/about.h"
-#include "ui/options.h"
-#include "ui/registration_key.h"
+#include "registration/registration_key.h"
+#include "ui/globals.h"
 
 namespace uitest {
 
 std::optional<std::string> StoredBinary(const char* name) {
     platform::Registry registry;
-    if (!registry.OpenKey(ui::kRegistrationKey, false) || !registry.ValueExists(name)) return std::nullopt;
+    if (!registry.OpenKey(registration::kRegistrationKey, false) || !registry.ValueExists(name)) return std::nullopt;
     std::string bytes(4096, '\0');
     bytes.resize(registry.ReadBinaryData(name, bytes.data(), bytes.size()));
     return bytes;
@@ -19,26 +19,26 @@ std::optional<std::string> StoredBinary(const char* name) {
 
 void StoreBinary(const char* name, const std::string& bytes) {
     platform::Registry registry;
-    registry.OpenKey(ui::kRegistrationKey, true);
+    registry.OpenKey(registration::kRegistrationKey, true);
     registry.WriteBinaryData(name, bytes.data(), bytes.size());
 }
 
 void StoreString(const char* name, const std::string& utf8) {
     platform::Registry registry;
-    registry.OpenKey(ui::kRegistrationKey, true);
+    registry.OpenKey(registration::kRegistrationKey, true);
     registry.WriteString(name, utf8);
 }
 
-ui::TBaseInfo StoredRegistration() {
-    ui::TBaseInfo info;
-    const auto bytes = StoredBinary(ui::kValueIDBase);
-    if (bytes && bytes->size() == ui::TBaseInfo::kSize)
+registration::TBaseInfo StoredRegistration() {
+    registration::TBaseInfo info;
+    const auto bytes = StoredBinary(registration::kValueIDBase);
+    if (bytes && bytes->size() == registration::TBaseInfo::kSize)
         std::copy(bytes->begin(), bytes->end(), reinterpret_cast<char*>(info.Raw().data()));
     return info;
 }
 
 void TSessionTest::SetUp() {
-    ui::Options = ui::TOptions{};
+    ui::Options = registration::TOptions{};
     TFormTest::SetUp();
 }
 
@@ -49,7 +49,7 @@ void TSessionTest::Restart() {
 
 void TSessionTest::StartAgain() {
     form.reset();
-    ui::Options = ui::TOptions{};
+    ui::Options = registration::TOptions{};
     CreateForm(96);
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/base_info.h"
+#include "registration/base_info.h"
 #include "ui/dialogs/about.h"
 #include "ui_support.h"
 
@@ -19,7 +19,7 @@ std::optional<std::string> StoredBinary(const char* name);
 void StoreBinary(const char* name, const std::string& bytes);
 void StoreString(const char* name, const std::string& utf8);
 // The registration as IDBase holds it now.
-ui::TBaseInfo StoredRegistration();
+registration::TBaseInfo StoredRegistration();
 
 class TSessionTest : public TFormTest {
 protected:

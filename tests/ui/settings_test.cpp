@@ -6,14 +6,17 @@
 
 #include <string>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "session_support.h"
-#include "ui/options.h"
-#include "ui/registration_key.h"
+#include "registration/registration_key.h"
+#include "ui/globals.h"
 #include "ui/window_place.h"
 
 namespace uitest {
 namespace {
+
+using store::SortDir;
+using store::TelBase;
 
 class SettingsTest : public TSessionTest {};
 
@@ -52,7 +55,7 @@ TEST_F(SettingsTest, WhatClosingWithTheMarkStoresComesBackAtTheNextStart) {
     EXPECT_TRUE(form->mmBase_opt->Checked());
     Restart();
 
-    EXPECT_EQ(StoredBinary(ui::kValueOption), Block(true, 200, 300, 0, 0, 1, +1, true));
+    EXPECT_EQ(StoredBinary(registration::kValueOption), Block(true, 200, 300, 0, 0, 1, +1, true));
     EXPECT_EQ(form->pos(), QPoint(300, 200));
     EXPECT_EQ(form->cbSort->ItemIndex(), 1);
     EXPECT_EQ(form->cbSort->Tag, 1);
@@ -81,11 +84,11 @@ TEST_F(SettingsTest, ClosingWithoutTheMarkRemovesTheBlockAndTheDefaultsStand) {
     form->mmEdit_on->Click();
     form->mmBase_opt->Click();
     Restart();
-    ASSERT_TRUE(StoredBinary(ui::kValueOption));
+    ASSERT_TRUE(StoredBinary(registration::kValueOption));
     form->mmBase_opt->Click();
     EXPECT_FALSE(form->mmBase_opt->Checked());
     Restart();
-    EXPECT_FALSE(StoredBinary(ui::kValueOption));
+    EXPECT_FALSE(StoredBinary(registration::kValueOption));
     ExpectDefaults(*form);
     EXPECT_TRUE(dialogs.Messages.empty());
 }
@@ -114,17 +117,17 @@ TEST_F(SettingsTest, ADamagedBlockIsIgnoredAsAWhole) {
         bool damaged;
     };
     const Case cases[] = {
-        {"a sound block is restored", [&] { StoreBinary(ui::kValueOption, good); }, false},
-        {"31 bytes", [&] { StoreBinary(ui::kValueOption, good.substr(0, 31)); }, true},
-        {"33 bytes", [&] { StoreBinary(ui::kValueOption, good + '\0'); }, true},
-        {"a string", [&] { StoreString(ui::kValueOption, "1"); }, true},
-        {"sort index 4", [&] { StoreBinary(ui::kValueOption, with(20, 4)); }, true},
-        {"direction 0", [&] { StoreBinary(ui::kValueOption, good.substr(0, 24) + LE32(0) + good.substr(28)); }, true},
-        {"direction +2", [&] { StoreBinary(ui::kValueOption, good.substr(0, 24) + LE32(2) + good.substr(28)); }, true},
-        {"direction -2", [&] { StoreBinary(ui::kValueOption, good.substr(0, 24) + LE32(-2) + good.substr(28)); },
+        {"a sound block is restored", [&] { StoreBinary(registration::kValueOption, good); }, false},
+        {"31 bytes", [&] { StoreBinary(registration::kValueOption, good.substr(0, 31)); }, true},
+        {"33 bytes", [&] { StoreBinary(registration::kValueOption, good + '\0'); }, true},
+        {"a string", [&] { StoreString(registration::kValueOption, "1"); }, true},
+        {"sort index 4", [&] { StoreBinary(registration::kValueOption, with(20, 4)); }, true},
+        {"direction 0", [&] { StoreBinary(registration::kValueOption, good.substr(0, 24) + LE32(0) + good.substr(28)); }, true},
+        {"direction +2", [&] { StoreBinary(registration::kValueOption, good.substr(0, 24) + LE32(2) + good.substr(28)); }, true},
+        {"direction -2", [&] { StoreBinary(registration::kValueOption, good.substr(0, 24) + LE32(-2) + good.substr(28)); },
          true},
-        {"mark 2", [&] { StoreBinary(ui::kValueOption, with(0, 2)); }, true},
-        {"edit mode 2", [&] { StoreBinary(ui::kValueOption, with(28, 2)); }, true},
+        {"mark 2", [&] { StoreBinary(registration::kValueOption, with(0, 2)); }, true},
+        {"edit mode 2", [&] { StoreBinary(registration::kValueOption, with(28, 2)); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,7 +148,7 @@ TEST_F(SettingsTest, ADamagedBlockIsIgnoredAsAWhole) {
     }
     // Closing without the mark then removes what could not be used.
     Restart();
-    EXPECT_FALSE(StoredBinary(ui::kValueOption));
+    EXPECT_FALSE(StoredBinary(registration::kValueOption));
 }
 
 // A start-up that ended before it restored the settings never saw them:
@@ -153,14 +156,14 @@ TEST_F(SettingsTest, ADamagedBlockIsIgnoredAsAWhole) {
 TEST_F(SettingsTest, AStartThatFailedBeforeRestoringKeepsTheStoredSettings) {
     const std::string block = Block(true, 200, 300, 0, 0, 1, +1, true);
     form.reset();
-    StoreBinary(ui::kValueOption, block);
+    StoreBinary(registration::kValueOption, block);
     const std::string table = testkit::ReadFileBytes(tablePath);
     testkit::WriteFileBytes(tablePath, "not a table");
     StartAgain();
     EXPECT_FALSE(dialogs.Messages.empty());  // the table could not be opened
     EXPECT_FALSE(form->mmBase_opt->Checked());
     form->close();
-    EXPECT_EQ(StoredBinary(ui::kValueOption), block);
+    EXPECT_EQ(StoredBinary(registration::kValueOption), block);
 
     testkit::WriteFileBytes(tablePath, table);
     dialogs.Messages.clear();
@@ -185,7 +188,7 @@ TEST_F(SettingsTest, APlaceOffTheScreenIsMovedOntoIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         form.reset();
-        StoreBinary(ui::kValueOption, Block(true, c.top, c.left, 0, 0, 3, -1, false));
+        StoreBinary(registration::kValueOption, Block(true, c.top, c.left, 0, 0, 3, -1, false));
         StartAgain();
         const QRect frame = form->frameGeometry();
         if (c.stays) {
@@ -237,13 +240,13 @@ TEST_F(SettingsTest, ClosingCompletesWhenTheKeyVanishedAndSaysTheSettingsAreLost
         RegisterTable(SmallPhoneBook());
         CreateForm(96);
         if (mark) form->mmBase_opt->Click();
-        platform::Registry().DeleteKey(ui::kRegistrationKey);
+        platform::Registry().DeleteKey(registration::kRegistrationKey);
         form->show();
         form->close();
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(TelBase, nullptr);
         EXPECT_EQ(ui::Reg, nullptr);
-        EXPECT_FALSE(platform::Registry().KeyExists(ui::kRegistrationKey));
+        EXPECT_FALSE(platform::Registry().KeyExists(registration::kRegistrationKey));
         ASSERT_EQ(dialogs.Messages.size(), mark ? 1u : 0u);
         if (mark) {
             EXPECT_TRUE(dialogs.Messages[0].Text.startsWith(QStringLiteral("Настройки не сохранены")));

@@ -11,6 +11,8 @@
 namespace uitest {
 namespace {
 
+using store::SortDir;
+
 class SortSelectionTest : public TFormTest {
 protected:
     void SetUp() override {
@@ -36,8 +38,8 @@ protected:
         const widgets::TMenuItem* main[] = {form->mmSort_tel, form->mmSort_fio, form->mmSort_adr, form->mmSort_no};
         const widgets::TMenuItem* popup[] = {form->pmSort_tel, form->pmSort_fio, form->pmSort_adr, form->pmSort_no};
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(main[i]->Checked(), i == index) << i;
-            EXPECT_EQ(popup[i]->Checked(), i == index) << i;
+            EXPECT_EQ(main[i]->isChecked(), i == index) << i;
+            EXPECT_EQ(popup[i]->isChecked(), i == index) << i;
         }
     }
 };
@@ -76,13 +78,13 @@ TEST_F(SortSelectionTest, EveryWayOfChoosingSortsAndTheSameChoiceReverses) {
         SCOPED_TRACE(way.what);
         form->mmSort_no->Action()->trigger();
         SortDir = -1;
-        form->cbSort->Tag = 3;
+        form->cbSort->Tag = ui::TForm1::siNone;
 
         way.choose(0);
         EXPECT_EQ(SortDir, -1);
         EXPECT_EQ(Column(0), byPhone);
-        EXPECT_EQ(form->cbSort->ItemIndex(), 0);
-        EXPECT_EQ(form->cbSort->Tag, 0);
+        EXPECT_EQ(form->cbSort->currentIndex(), 0);
+        EXPECT_EQ(form->AppliedSort(), 0);
         ExpectChecked(0);
 
         way.choose(0);  // again: reversed
@@ -133,20 +135,20 @@ TEST_F(SortSelectionTest, HeaderClicks) {
         SCOPED_TRACE(c.what);
         ClickHeader(c.col, c.button);
         if (c.button == Qt::RightButton) form->pmSort->Menu()->close();
-        EXPECT_EQ(form->cbSort->ItemIndex(), c.index);
-        EXPECT_EQ(form->cbSort->Tag, c.index);
+        EXPECT_EQ(form->cbSort->currentIndex(), c.index);
+        EXPECT_EQ(form->AppliedSort(), c.index);
         EXPECT_EQ(SortDir, c.dir);
     }
     // A click on a data row only selects it.
     const widgets::TRect row3 = form->DBTable->CellRect(0, 3);
     QTest::mouseClick(form->DBTable->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row3.Left + 5, row3.Top + 5));
     EXPECT_EQ(form->DBTable->Row(), 3);
-    EXPECT_EQ(form->cbSort->Tag, 2);
+    EXPECT_EQ(form->AppliedSort(), 2);
     EXPECT_EQ(SortDir, 1);
     // While the box is disabled (an entry is being edited) headers do nothing.
     form->cbSort->setEnabled(false);
     ClickHeader(0);
-    EXPECT_EQ(form->cbSort->Tag, 2);
+    EXPECT_EQ(form->AppliedSort(), 2);
 }
 
 // More than 200 listed entries show the hourglass while they are sorted.

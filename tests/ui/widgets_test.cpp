@@ -1,6 +1,8 @@
 // The widget layer's smaller pieces: the application-wide cursor, the
 // file-open dialog component, characters that code page 1251 cannot hold,
-// and drawing on a paint box outside its paint handler.
+// drawing on a paint box outside its paint handler, and menu items whose
+// states are their actions'.
+#include <QActionGroup>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -9,6 +11,7 @@
 #include "ui/widgets/cursor.h"
 #include "ui/widgets/edit.h"
 #include "ui/widgets/image_list.h"
+#include "ui/widgets/menus.h"
 #include "ui/widgets/user_dialogs.h"
 #include "ui_support.h"
 
@@ -96,6 +99,45 @@ TEST(PaintBoxTest, DrawingOutsidePaintingStaysOnTheBox) {
     EXPECT_EQ(paints, 1);
     EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::green));
     EXPECT_EQ(shown.pixelColor(20, 2), QColor(Qt::blue));
+}
+
+// What Qt's action shows is what the item reads: there is no second copy
+// to drift apart. Only a hidden item's enabled state is the item's own, as
+// Qt reports every hidden action as disabled.
+TEST(MenuItemTest, ReadsItsStatesFromItsAction) {
+    QWidget owner;
+    widgets::TPopupMenu menu(&owner, QStringLiteral("pmTest"));
+    widgets::TMenuItem* first = menu.Add(QStringLiteral("pmTest_1"), QStringLiteral("первый"));
+    widgets::TMenuItem* second = menu.Add(QStringLiteral("pmTest_2"), QStringLiteral("второй"));
+    widgets::TMenuItem* line = menu.Add(QStringLiteral("pmTest_3"), QStringLiteral("-"));
+    EXPECT_TRUE(line->isSeparator());
+    for (auto* item : {first, second}) item->SetRadioItem(true);
+    ASSERT_NE(first->Action()->actionGroup(), nullptr);
+    EXPECT_TRUE(first->Action()->actionGroup()->isExclusive());  // drawn as a radio item
+
+    first->setChecked(true);
+    second->setChecked(true);
+    EXPECT_FALSE(first->isChecked());
+    EXPECT_FALSE(first->Action()->isChecked());
+    second->Action()->setChecked(false);
+    EXPECT_FALSE(second->isChecked());
+    first->Action()->setText(QStringLiteral("иной"));
+    EXPECT_EQ(first->text(), QStringLiteral("иной"));
+    first->Action()->setVisible(false);
+    EXPECT_FALSE(first->isVisible());
+
+    first->setEnabled(true);
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_FALSE(first->Action()->isEnabled());
+    first->setVisible(true);
+    EXPECT_TRUE(first->Action()->isEnabled());
+
+    // Choosing leaves the marks where they were, checked or not.
+    second->setChecked(true);
+    first->Action()->trigger();
+    second->Action()->trigger();
+    EXPECT_FALSE(first->isChecked());
+    EXPECT_TRUE(second->isChecked());
 }
 
 }  // namespace

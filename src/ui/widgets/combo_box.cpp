@@ -1,6 +1,7 @@
 #include "ui/widgets/combo_box.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -57,6 +58,8 @@ TComboBox::TComboBox(QWidget* parent, const QString& name, TComboStyle style)
     QObject::connect(this, &QComboBox::editTextChanged, this, [this] {
         if (style_ == TComboStyle::csDropDown) Changed();
     });
+    QObject::connect(this, &QComboBox::currentIndexChanged, this, [this] { SelectHeldItemInList(); });
+    QObject::connect(this, &QComboBox::editTextChanged, this, [this] { SelectHeldItemInList(); });
     ForgetAccessibleInterface(*this);
 }
 
@@ -67,12 +70,28 @@ void TComboBox::Changed() {
     });
 }
 
+// An editable box holds an item only while its text is that item's, blanks
+// and letter case included.
+void TComboBox::SelectHeldItemInList() {
+    QItemSelectionModel* selection = view() ? view()->selectionModel() : nullptr;
+    if (!selection) return;
+    const int held = isEditable() ? findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive) : currentIndex();
+    const QModelIndex item = held < 0 ? QModelIndex() : model()->index(held, modelColumn(), rootModelIndex());
+    if (!item.isValid()) {
+        selection->clear();
+        return;
+    }
+    if (selection->currentIndex() != item || !selection->isSelected(item))
+        selection->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+}
+
 void TComboBox::SetStyle(TComboStyle style) {
     style_ = style;
     const bool editable = style == TComboStyle::csDropDown;
     if (editable == isEditable()) return;
     setEditable(editable);
     ForgetAccessibleInterface(*this);  // an editable box and a pick list read differently
+    SelectHeldItemInList();
     if (editable) {
         setCompleter(nullptr);  // what is typed stays as typed
         lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
@@ -105,6 +124,20 @@ void TComboBox::SetItems1251(const std::vector<std::string>& items) {
     for (const auto& item : items) addItem(FromWin(item));
     if (isEditable()) setEditText(text);
     settingIndex_ = false;
+}
+
+bool TComboBox::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && isEditable() &&
+        LeaveKeyToMenu(*lineEdit(), static_cast<QKeyEvent&>(*e))) {
+        e->ignore();
+        return true;
+    }
+    return QComboBox::event(e);
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* e) {
+    if (isEditable() && HandleTypedKey(this, *lineEdit(), *e, {&OnKeyPress, &OnUnholdable})) return;
+    QComboBox::keyPressEvent(e);
 }
 
 TCanvas& TComboBox::Canvas() {

@@ -30,8 +30,10 @@ public:
     void SetStyle(TComboStyle style);
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
-    int ItemIndex() const { return currentIndex(); }
+    // Makes the item current without raising the change event.
     void SetItemIndex(int index);
+    // The name the window's other parts still read the current index by.
+    int ItemIndex() const { return currentIndex(); }
 
     std::string Text1251() const;
     void SetText1251(std::string_view win1251);
@@ -40,7 +42,6 @@ public:
 
     // The canvas of the item being drawn; outside drawing, one that measures.
     TCanvas& Canvas();
-    void Repaint() { repaint(); }
 
     int Tag = 0;
     std::function<void(QObject* Sender)> OnChange;
@@ -54,10 +55,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // An editable box keeps the focus itself and hands its keys to its line
+    // edit by a direct call, past the line edit's filters: the keys that
+    // filter would see are dealt with here.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class TItemDelegate;
     void Changed();
+    // Keeps the list's selection on the item the box holds, where a screen
+    // reader looks for it while the list is closed.
+    void SelectHeldItemInList();
 
     TComboStyle style_;
     int itemHeight_ = 13;

@@ -1,6 +1,7 @@
 #include "ui/widgets/combo_box_accessible.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 
 #include "ui/widgets/combo_box.h"
 
@@ -8,42 +9,82 @@ namespace widgets {
 
 namespace {
 
-QAccessibleInterface* PickListFactory(const QString&, QObject* object) {
+QAccessibleInterface* ComboBoxFactory(const QString&, QObject* object) {
     auto* box = dynamic_cast<TComboBox*>(object);
-    if (!box || box->isEditable()) return nullptr;
-    return new TPickListAccessible(box);
+    if (!box) return nullptr;
+    return new TComboBoxAccessible(box);
 }
 
 }  // namespace
 
 void InstallComboBoxAccessibility() {
     static const bool installed = [] {
-        QAccessible::installFactory(PickListFactory);
+        QAccessible::installFactory(ComboBoxFactory);
         return true;
     }();
     (void)installed;
 }
 
-TPickListAccessible::TPickListAccessible(TComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+TComboBoxAccessible::TComboBoxAccessible(TComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
-TComboBox* TPickListAccessible::Box() const { return static_cast<TComboBox*>(widget()); }
+TComboBox* TComboBoxAccessible::Box() const { return static_cast<TComboBox*>(widget()); }
 
-QString TPickListAccessible::text(QAccessible::Text t) const {
+void* TComboBoxAccessible::interface_cast(QAccessible::InterfaceType t) {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+}
+
+QString TComboBoxAccessible::text(int startOffset, int endOffset) const {
+    const QString shown = Box()->currentText();
+    if (startOffset < 0 || endOffset < startOffset || startOffset > shown.size()) return {};
+    return shown.mid(startOffset, endOffset - startOffset);
+}
+
+int TComboBoxAccessible::characterCount() const { return static_cast<int>(Box()->currentText().size()); }
+
+QString TComboBoxAccessible::attributes(int, int* startOffset, int* endOffset) const {
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
+
+QString TComboBoxAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Value) return Box()->currentText();
+    // A box nobody named is known by what it shows, as Qt's own is.
     if (t == QAccessible::Name && Box()->accessibleName().isEmpty()) return Box()->currentText();
     return QAccessibleWidget::text(t);
 }
 
-QAccessible::State TPickListAccessible::state() const {
+QAccessible::State TComboBoxAccessible::state() const {
     QAccessible::State s = QAccessibleWidget::state();
     s.expandable = true;
     s.expanded = Box()->view() && Box()->view()->isVisible();
+    s.editable = Box()->isEditable();
     return s;
 }
 
-QStringList TPickListAccessible::actionNames() const { return {showMenuAction(), pressAction()}; }
+// The list first, then the line edit of an editable box: the order of Qt's own.
+int TComboBoxAccessible::childCount() const {
+    if (!Box()->view()) return 0;
+    return Box()->isEditable() && Box()->lineEdit() ? 2 : 1;
+}
 
-void TPickListAccessible::doAction(const QString& actionName) {
+QAccessibleInterface* TComboBoxAccessible::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (index == 0) return QAccessible::queryAccessibleInterface(Box()->view());
+    return QAccessible::queryAccessibleInterface(Box()->lineEdit());
+}
+
+int TComboBoxAccessible::indexOfChild(const QAccessibleInterface* c) const {
+    for (int i = 0; i < childCount(); ++i) {
+        if (child(i) == c) return i;
+    }
+    return -1;
+}
+
+QStringList TComboBoxAccessible::actionNames() const { return {showMenuAction(), pressAction()}; }
+
+void TComboBoxAccessible::doAction(const QString& actionName) {
     if (actionName == showMenuAction() || actionName == pressAction()) Box()->showPopup();
 }
 

@@ -1,7 +1,7 @@
 // The plain controls, with the few things the program asks of them that Qt
 // lacks: a Tag, a click handler that can be replaced at run time, labels
-// that size themselves to their text, repainting at once, a paint box with
-// a canvas, and a picture.
+// that size themselves to their text, a paint box with a canvas, and a
+// picture. Everything else is Qt's own (setText, repaint, setEnabled).
 #pragma once
 
 #include <QImage>
@@ -20,11 +20,8 @@ class TButton : public QPushButton {
 public:
     TButton(QWidget* parent, const QString& name, const QString& caption);
 
+    // The name the window's other parts still read the caption by.
     QString Caption() const { return text(); }
-    void SetCaption(const QString& caption) { setText(caption); }
-    // Paints the button now, so that a new caption shows while a long
-    // operation blocks the window.
-    void Repaint() { repaint(); }
 
     int Tag = 0;
     std::function<void(QObject* Sender)> OnClick;
@@ -36,8 +33,11 @@ public:
     // text changes; a fixed one keeps its size.
     TLabel(QWidget* parent, const QString& name, const QString& caption, bool autoSize = true);
 
-    QString Caption() const { return text(); }
+    // Sets the text and fits an auto-sized label to it; Qt's setText leaves
+    // the size alone.
     void SetCaption(const QString& caption);
+    // The name the window's other parts still read the text by.
+    QString Caption() const { return text(); }
 
 private:
     bool autoSize_;

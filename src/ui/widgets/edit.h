@@ -20,7 +20,6 @@ public:
     std::string Text1251() const;
     void SetText1251(std::string_view win1251);
 
-    int Tag = 0;
     std::function<void(QObject* Sender)> OnChange;
     TKeyPressEvent OnKeyPress;
     TUnholdableEvent OnUnholdable;

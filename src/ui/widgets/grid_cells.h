@@ -2,8 +2,7 @@
 // page 1251 bytes in one block, each row one record (per column a length,
 // then the bytes), found through one offset per row. A cell's trailing
 // blanks are kept as their count: the fixed-width fields of a phone book
-// are mostly blanks. A list of a million found entries thus costs less than
-// its text, and nothing becomes a Qt string until a cell is painted.
+// are mostly blanks. Nothing becomes a Qt string until a cell is painted.
 #pragma once
 
 #include <cstdint>

@@ -14,9 +14,12 @@ namespace widgets {
 TMenuItem* TMenuItems::Add(const QString& name, const QString& caption) {
     QMenu* menu = ItemsMenu();
     auto* action = new QAction(menu);
+    if (caption == QStringLiteral("-"))
+        action->setSeparator(true);
+    else
+        action->setText(caption);
     menu->addAction(action);
     auto* item = new TMenuItem(owner_, name, action, this);
-    item->SetCaption(caption);
     items_.push_back(item);
     return item;
 }
@@ -30,27 +33,8 @@ TMenuItem* TMenuItems::Find(const QString& name) const {
 
 void TMenuItems::UncheckOtherRadioItems(const TMenuItem* checked) {
     for (auto* item : items_) {
-        if (item != checked && item->radio_ && item->checked_) {
-            item->checked_ = false;
-            item->ShowState();
-        }
+        if (item != checked && item->RadioItem() && item->isChecked()) item->setChecked(false);
     }
-}
-
-// Qt checks a checkable action as soon as it is triggered; the program's
-// items keep their marks until a handler sets them, so the marks are put
-// back before the handler runs.
-void TMenuItems::ShowStoredChecks() {
-    for (auto* item : items_) item->ShowState();
-}
-
-// The group only makes Qt draw radio marks; which item is checked is ours.
-QActionGroup* TMenuItems::RadioGroup() {
-    if (!radioGroup_) {
-        radioGroup_ = new QActionGroup(ItemsMenu());
-        radioGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    }
-    return radioGroup_;
 }
 
 // --- one item ---
@@ -59,11 +43,14 @@ TMenuItem::TMenuItem(QObject* owner, const QString& name, QAction* action, TMenu
     : QObject(owner), action_(action), container_(container) {
     setObjectName(name);
     action_->setObjectName(name);
-    QObject::connect(action_, &QAction::triggered, this, [this] { Chosen(); });
+    QObject::connect(action_, &QAction::triggered, this, [this](bool checked) { Chosen(checked); });
 }
 
-void TMenuItem::Chosen() {
-    if (container_) container_->ShowStoredChecks();
+// Qt ticks or unticks a checkable action as it is triggered; the program's
+// items keep their marks until a handler sets them, so Qt's change is taken
+// back before the handler runs.
+void TMenuItem::Chosen(bool checkedByQt) {
+    if (action_->isCheckable()) action_->setChecked(!checkedByQt);
     Click();
 }
 
@@ -73,74 +60,60 @@ void TMenuItem::Click() {
     });
 }
 
-void TMenuItem::SetCaption(const QString& caption) {
-    caption_ = caption;
-    const bool separator = caption == QStringLiteral("-");
-    action_->setSeparator(separator);
-    if (!separator) action_->setText(caption);
-}
-
-void TMenuItem::SetEnabled(bool enabled) {
+void TMenuItem::setEnabled(bool enabled) {
     enabled_ = enabled;
-    ShowState();
+    action_->setEnabled(enabled);
+    // A disabled menu disables its menu action too, and Qt then ignores the
+    // shortcut keys of the items in it.
+    if (subMenu_) subMenu_->setEnabled(enabled);
 }
 
-void TMenuItem::SetVisible(bool visible) {
-    visible_ = visible;
-    ShowState();
+// Only a checked item or a radio item shows a mark.
+void TMenuItem::setChecked(bool checked) {
+    if (checked) action_->setCheckable(true);
+    action_->setChecked(checked);
+    if (!checked) action_->setCheckable(RadioItem());
+    if (checked && RadioItem() && container_) container_->UncheckOtherRadioItems(this);
 }
 
-void TMenuItem::SetChecked(bool checked) {
-    checked_ = checked;
-    if (checked && radio_ && container_) container_->UncheckOtherRadioItems(this);
-    ShowState();
-}
-
+// Qt draws a radio mark for an action of an exclusive group. Each radio item
+// has a group of its own, so that Qt unchecks nothing by itself: which radio
+// item of a menu is checked stays the program's.
 void TMenuItem::SetRadioItem(bool radio) {
-    radio_ = radio;
-    if (radio && container_) {
-        container_->RadioGroup()->addAction(action_);
-    } else if (action_->actionGroup()) {
-        action_->actionGroup()->removeAction(action_);
+    if (radio == RadioItem()) return;
+    const bool checked = isChecked();
+    if (radio) {
+        auto* group = new QActionGroup(action_);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        group->addAction(action_);
+    } else {
+        QActionGroup* group = action_->actionGroup();
+        group->removeAction(action_);
+        delete group;
     }
-    if (checked_ && radio && container_) container_->UncheckOtherRadioItems(this);
-    ShowState();
+    action_->setCheckable(radio || checked);
+    if (checked && radio && container_) container_->UncheckOtherRadioItems(this);
 }
 
-void TMenuItem::SetDefault(bool isDefault) {
-    default_ = isDefault;
+bool TMenuItem::isDefault() const { return container_ && container_->ItemsMenu()->defaultAction() == action_; }
+
+void TMenuItem::setDefault(bool makeDefault) {
     QFont font = action_->font();
-    font.setBold(isDefault);
+    font.setBold(makeDefault);
     action_->setFont(font);
-    if (container_) {
-        QMenu* menu = container_->ItemsMenu();
-        if (isDefault) {
-            menu->setDefaultAction(action_);
-        } else if (menu->defaultAction() == action_) {
-            menu->setDefaultAction(nullptr);
-        }
+    if (!container_) return;
+    QMenu* menu = container_->ItemsMenu();
+    if (makeDefault) {
+        menu->setDefaultAction(action_);
+    } else if (menu->defaultAction() == action_) {
+        menu->setDefaultAction(nullptr);
     }
-}
-
-void TMenuItem::SetShortCut(const QKeySequence& key) {
-    action_->setShortcut(key);
-    action_->setShortcutContext(Qt::WindowShortcut);
 }
 
 bool TMenuItem::Reachable() const {
-    if (!enabled_ || !visible_) return false;
+    if (!enabled_ || !isVisible()) return false;
     if (auto* holder = dynamic_cast<const TMenuItem*>(container_)) return holder->Reachable();
     return true;
-}
-
-void TMenuItem::ShowState() {
-    action_->setCheckable(checked_ || radio_);
-    action_->setChecked(checked_);
-    action_->setVisible(visible_);
-    action_->setEnabled(enabled_);
-    // A disabled menu disables its menu action too, and Qt then ignores the
-    // shortcut keys of the items in it.
-    if (subMenu_) subMenu_->setEnabled(enabled_);
 }
 
 // --- menus of the menu bar ---
@@ -178,7 +151,6 @@ TSubMenu* TMainMenu::Add(const QString& name, const QString& caption) {
     auto* menu = new QMenu(caption, bar_);
     bar_->addMenu(menu);
     auto* sub = new TSubMenu(this, name, menu);
-    sub->SetCaption(caption);
     menus_.push_back(sub);
     return sub;
 }
@@ -188,7 +160,7 @@ bool TMainMenu::IsShortCut(const QKeyEvent& key) const {
     for (const auto* menu : menus_) {
         if (!menu->Reachable()) continue;
         for (const auto* item : menu->Items()) {
-            if (item->Reachable() && !item->ShortCut().isEmpty() && item->ShortCut() == pressed) return true;
+            if (item->Reachable() && !item->shortcut().isEmpty() && item->shortcut() == pressed) return true;
         }
     }
     return false;

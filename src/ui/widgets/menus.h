@@ -1,7 +1,7 @@
 // Menu items as the program uses them: each has a caption, a shortcut key,
 // visible, enabled, checked, radio and default states, a Tag and a click
-// handler that can be replaced. Choosing an item does not check it by itself;
-// its handler sets the marks. Checking a radio item unchecks the other radio
+// handler that can be replaced; the caption "-" makes a separator line.
+// Choosing an item does not check it by itself; its handler sets the marks. Checking a radio item unchecks the other radio
 // items of the same menu. A disabled menu disables its items' shortcut keys.
 #pragma once
 
@@ -13,7 +13,6 @@
 #include <functional>
 #include <vector>
 
-class QActionGroup;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
@@ -35,35 +34,45 @@ public:
 
 protected:
     explicit TMenuItems(QObject* owner) : owner_(owner) {}
-    virtual QMenu* ItemsMenu() = 0;
+    virtual QMenu* ItemsMenu() const = 0;
 
 private:
     friend class TMenuItem;
     void UncheckOtherRadioItems(const TMenuItem* checked);
-    void ShowStoredChecks();
-    QActionGroup* RadioGroup();
 
     QObject* owner_;
     std::vector<TMenuItem*> items_;
-    QActionGroup* radioGroup_ = nullptr;
 };
 
+// An item reads and sets its states by Qt's names, and they mean what they
+// mean for Qt's widgets; the action shows them. Two differ from a bare
+// QAction: a hidden item keeps its own enabled state (Qt reports a hidden
+// action as disabled), and choosing an item leaves its check mark alone.
 class TMenuItem : public QObject {
 public:
-    QString Caption() const { return caption_; }
-    void SetCaption(const QString& caption);   // "-" makes the item a separator line
-    bool Enabled() const { return enabled_; }
-    void SetEnabled(bool enabled);
-    bool Visible() const { return visible_; }
-    void SetVisible(bool visible);
-    bool Checked() const { return checked_; }
-    void SetChecked(bool checked);
-    bool RadioItem() const { return radio_; }
+    QString text() const { return action_->text(); }
+    bool isSeparator() const { return action_->isSeparator(); }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isVisible() const { return action_->isVisible(); }
+    void setVisible(bool visible) { action_->setVisible(visible); }
+    bool isChecked() const { return action_->isChecked(); }
+    // Checking a radio item unchecks the other radio items of its menu.
+    void setChecked(bool checked);
+    bool RadioItem() const { return action_->actionGroup() != nullptr; }
     void SetRadioItem(bool radio);
-    bool Default() const { return default_; }
-    void SetDefault(bool isDefault);           // shown in bold
-    QKeySequence ShortCut() const { return action_->shortcut(); }
-    void SetShortCut(const QKeySequence& key);
+    bool isDefault() const;
+    void setDefault(bool makeDefault);  // shown in bold
+    QKeySequence shortcut() const { return action_->shortcut(); }
+    void setShortcut(const QKeySequence& key) { action_->setShortcut(key); }
+
+    // The names the window's other parts still call.
+    bool Enabled() const { return isEnabled(); }
+    void SetEnabled(bool enabled) { setEnabled(enabled); }
+    bool Visible() const { return isVisible(); }
+    void SetVisible(bool visible) { setVisible(visible); }
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool checked) { setChecked(checked); }
 
     int Tag = 0;
     std::function<void(QObject* Sender)> OnClick;
@@ -85,18 +94,14 @@ private:
     friend class TMenuItems;
     friend class TMainMenu;
     friend class TSubMenu;
-    void ShowState();
-    void Chosen();
+    void Chosen(bool checkedByQt);
 
     QAction* action_;
     TMenuItems* container_;
     QMenu* subMenu_ = nullptr;  // for a menu of the menu bar
-    QString caption_;
+    // Qt keeps an action's own enabled state while it is hidden but reports
+    // it as disabled; the program's items report what was set.
     bool enabled_ = true;
-    bool visible_ = true;
-    bool checked_ = false;
-    bool radio_ = false;
-    bool default_ = false;
 };
 
 // A menu of the menu bar: an item that holds items.
@@ -105,7 +110,7 @@ public:
     QMenu* Menu() const { return menu_; }
 
 protected:
-    QMenu* ItemsMenu() override { return menu_; }
+    QMenu* ItemsMenu() const override { return menu_; }
 
 private:
     friend class TMainMenu;
@@ -142,7 +147,7 @@ public:
     QMenu* Menu() const { return menu_; }
 
 protected:
-    QMenu* ItemsMenu() override { return menu_; }
+    QMenu* ItemsMenu() const override { return menu_; }
 
 private:
     QMenu* menu_;

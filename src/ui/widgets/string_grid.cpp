@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/widgets/application.h"
 #include "ui/widgets/grid_accessible.h"
@@ -23,6 +24,7 @@ constexpr int kDefaultColWidth = 64;
 TStringGrid::TStringGrid(QWidget* parent, const QString& name, int colCount, int rowCount)
     : QAbstractScrollArea(parent),
       cells_(colCount, rowCount),
+      rowCount_(std::max(rowCount, 0)),
       colWidths_(static_cast<std::size_t>(std::max(colCount, 0)), kDefaultColWidth),
       measuring_(font()) {
     setObjectName(name);
@@ -46,7 +48,10 @@ void TStringGrid::SetColCount(int count) {
 
 void TStringGrid::SetRowCount(int count) {
     count = std::max(count, FixedRows + 1);
-    cells_.SetRowCount(count);
+    // Rows beyond those holding texts are empty and cost nothing: a list of
+    // any length is given its rows at once.
+    rowCount_ = count;
+    if (cells_.RowCount() > count) cells_.SetRowCount(count);
     rowHeights_.erase(rowHeights_.lower_bound(count), rowHeights_.end());
     row_ = std::clamp(row_, FixedRows, count - 1);
     cellsChanged_ = true;
@@ -85,24 +90,27 @@ void TStringGrid::SetDefaultRowHeight(int height) {
     Changed();
 }
 
-QString TStringGrid::Cells(int col, int row) const { return FromWin(cells_.Get(col, row)); }
+QString TStringGrid::Cells(int col, int row) const { return FromWin(CellBytes(col, row)); }
+
+std::string TStringGrid::CellBytes(int col, int row) const {
+    std::string text;
+    if (reader_ && row >= FixedRows && row < RowCount() && col >= 0 && col < ColCount()) {
+        reader_(col, row, text);
+        return text;
+    }
+    return cells_.Get(col, row);
+}
 
 void TStringGrid::SetCell1251(int col, int row, std::string_view win1251) {
+    if (row >= cells_.RowCount() && row < RowCount()) cells_.SetRowCount(row + 1);
     cells_.Set(col, row, win1251);
     cellsChanged_ = true;
     viewport()->update();
 }
 
-void TStringGrid::SetRowCells1251(int row, std::initializer_list<std::string_view> win1251) {
-    cells_.SetRow(row, win1251);
-    // A list is filled row by row: one update of the viewport serves them all.
-    if (!cellsChanged_) viewport()->update();
-    cellsChanged_ = true;
-}
-
-void TStringGrid::ClearDataRows(std::size_t bytes) {
-    cells_.ClearRowsFrom(FixedRows);
-    cells_.Reserve(bytes);
+void TStringGrid::ReadDataRowsThrough(CellReader reader) {
+    reader_ = std::move(reader);
+    cells_.SetRowCount(std::min(cells_.RowCount(), FixedRows));
     cellsChanged_ = true;
     viewport()->update();
 }
@@ -115,8 +123,9 @@ void TStringGrid::SetRow(int row) {
     if (row_ != before) NotifyGridRowChanged(*this);
     if (row_ < topRow_) {
         SetTopRow(row_);
-    } else {
-        while (row_ >= topRow_ + std::max(VisibleDataRows(), 1) && topRow_ < MaxTopRow()) SetTopRow(topRow_ + 1);
+    } else if (row_ >= topRow_ + std::max(VisibleDataRows(), 1)) {
+        // Scrolled at once, not row by row: End in a list of millions.
+        SetTopRow(std::min(TopRowEndingAt(row_), MaxTopRow()));
     }
     viewport()->update();
 }
@@ -151,6 +160,20 @@ int TStringGrid::MaxTopRow() const {
         top = r;
     }
     return std::max(top, FixedRows);
+}
+
+// The first top row from which `row` is still wholly in view (`row` itself
+// when not even it fits).
+int TStringGrid::TopRowEndingAt(int row) const {
+    const int room = viewport()->height() - FixedHeight();
+    int used = -kLine;
+    int top = row;
+    for (int r = row; r >= FixedRows; --r) {
+        used += RowHeights(r) + kLine;
+        if (used > room) break;
+        top = r;
+    }
+    return top;
 }
 
 int TStringGrid::MaxLeftCol() const {
@@ -269,8 +292,7 @@ void TStringGrid::Repaint() {
     viewport()->repaint();
 }
 
-// One notice per refill, not one per cell: a list of a million entries is
-// set row by row.
+// One notice per refill, not one per cell.
 void TStringGrid::TellReadersOfNewCells() {
     if (!cellsChanged_) return;
     cellsChanged_ = false;

@@ -3,7 +3,14 @@
 // resets them, whole-row selection, the cell under a point, a draw-cell
 // handler raised after the grid's own drawing of each cell, and a mouse-down
 // handler. The user can neither edit cells nor resize columns. Cell texts
-// are kept as code page 1251 bytes (see TGridCells).
+// are code page 1251 bytes, kept by the grid (see TGridCells) or, for the
+// data rows, read through a reader as they are drawn or asked for.
+//
+// Not a QTableView: its vertical header keeps an entry for every row, even
+// hidden and of fixed height, so that giving it a list of ten million rows
+// takes a tenth of a second or more and 70 MiB each time, where this grid
+// asks only for the rows in view; and its header, scrolling and
+// accessible table differ from this grid's pixel for pixel.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -32,7 +39,7 @@ public:
 
     int ColCount() const { return cells_.ColCount(); }
     void SetColCount(int count);
-    int RowCount() const { return cells_.RowCount(); }
+    int RowCount() const { return rowCount_; }
     void SetRowCount(int count);
     static constexpr int FixedRows = 1;
 
@@ -45,14 +52,18 @@ public:
     void SetDefaultRowHeight(int height);
 
     QString Cells(int col, int row) const;
-    std::string CellBytes(int col, int row) const { return cells_.Get(col, row); }
-    // Empties the data rows, keeping the room their texts took for the
-    // texts that follow; with room for `bytes` more at least.
-    void ClearDataRows(std::size_t bytes);
+    std::string CellBytes(int col, int row) const;
     void SetCell1251(int col, int row, std::string_view win1251);
     void SetCellText(int col, int row, const QString& text);
-    // Sets the cells of a row from column 0 on, one value a column, in one step.
-    void SetRowCells1251(int row, std::initializer_list<std::string_view> win1251);
+
+    // Gives the 1251 text of a data row's cell, asked for only while it is
+    // drawn or read: a list of ten million rows costs nothing to show.
+    using CellReader = std::function<void(int col, int row, std::string& win1251)>;
+    // From now on the data rows are read through `reader` and the texts the
+    // grid held for them are dropped; an empty reader gives the grid back
+    // its own (empty) data rows. Setting a reader again tells screen readers
+    // that every data row has changed.
+    void ReadDataRowsThrough(CellReader reader);
 
     // The selected row: the whole row is selected.
     int Row() const { return row_; }
@@ -110,6 +121,7 @@ protected:
 private:
     int FixedHeight() const;  // the header row and its line
     int MaxTopRow() const;
+    int TopRowEndingAt(int row) const;
     int MaxLeftCol() const;
     int VisibleDataRows() const;
     void UpdateScrollBars();
@@ -117,7 +129,9 @@ private:
     void Changed();
     void TellReadersOfNewCells();
 
-    TGridCells cells_;
+    TGridCells cells_;  // the header row, and the data rows while no reader gives them
+    CellReader reader_;
+    int rowCount_ = 0;
     std::vector<int> colWidths_;
     std::map<int, int> rowHeights_;  // only the rows whose height differs from the default
     int defaultRowHeight_ = 24;

@@ -1,0 +1,39 @@
+#include "cli/found_rows.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "store/on_threads.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::int32_t kBlockRows = 8192;
+constexpr std::int32_t kPrefetchAhead = 16;
+constexpr unsigned kMostThreads = 16;  // past these the output, not the formatting, sets the pace
+
+}  // namespace
+
+void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format) {
+    const unsigned threads = count >= 4 * kBlockRows ? std::min(store::ThreadsToUse(), kMostThreads) : 1u;
+    std::vector<std::string> blocks(threads);
+    const std::int32_t roundRows = kBlockRows * static_cast<std::int32_t>(threads);
+    for (std::int32_t first = 1; first <= count; first += std::min(roundRows, count - first + 1)) {
+        store::OnThreads(threads, [&](unsigned t) {
+            std::string& block = blocks[t];
+            block.clear();
+            const std::int32_t from = first + static_cast<std::int32_t>(t) * kBlockRows;
+            const std::int32_t to = std::min(count, from + kBlockRows - 1);
+            std::array<std::string_view, 5> fields;
+            for (std::int32_t i = from; i <= to; ++i) {
+                table.PrefetchFound(i + kPrefetchAhead);  // a sorted list is read in no order memory can guess
+                table.GetFoundFields(i, fields);
+                format(fields, table.GetFoundRecNo(i), block);
+            }
+        });
+        for (const std::string& block : blocks) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+}
+
+}  // namespace cli

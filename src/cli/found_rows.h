@@ -1,0 +1,26 @@
+// The found entries written out as text rows, in their order, in large
+// blocks straight from the found list; a long list is formatted on several
+// threads, a block of rows each, and the blocks written in turn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "store/base.h"
+
+namespace cli {
+
+// Appends the row of one found entry (its five fields in code page 866, by
+// store::TFieldIndex, and its record number) to `row`. Called on several
+// threads at once: it must keep no state of its own.
+using FoundRowFormat =
+    std::function<void(const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& row)>;
+
+// Entries 1..count of the table's found list.
+void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format);
+
+}  // namespace cli

@@ -1,0 +1,79 @@
+#include "registration/base_info.h"
+
+#include <algorithm>
+
+namespace registration {
+
+namespace {
+
+constexpr std::size_t kRecCountAt = 0;
+constexpr std::size_t kLayoutAt = 4;
+constexpr std::size_t kEntrySize = 14;
+constexpr std::size_t kNameLen = 10;
+constexpr std::size_t kFieldLenAt = 12;  // within an entry
+constexpr std::size_t kFileNameAt = 74;
+constexpr std::size_t kStreetCountAt = 332;
+
+std::uint32_t GetLE(const TBaseInfo::Bytes& b, std::size_t at, std::size_t width) {
+    std::uint32_t v = 0;
+    for (std::size_t i = width; i-- > 0;) v = (v << 8) | b[at + i];
+    return v;
+}
+
+void PutLE(TBaseInfo::Bytes& b, std::size_t at, std::size_t width, std::uint32_t v) {
+    for (std::size_t i = 0; i < width; ++i, v >>= 8) b[at + i] = static_cast<std::uint8_t>(v & 0xFF);
+}
+
+}  // namespace
+
+std::int32_t TBaseInfo::RecCount() const { return static_cast<std::int32_t>(GetLE(bytes_, kRecCountAt, 4)); }
+void TBaseInfo::SetRecCount(std::int32_t count) { PutLE(bytes_, kRecCountAt, 4, static_cast<std::uint32_t>(count)); }
+
+store::TFieldInfo TBaseInfo::Layout(std::size_t entry) const {
+    const std::size_t at = kLayoutAt + entry * kEntrySize;
+    const std::size_t nameLen = std::min<std::size_t>(bytes_[at], kNameLen);
+    store::TFieldInfo info;
+    info.Name.assign(reinterpret_cast<const char*>(&bytes_[at + 1]), nameLen);
+    info.Len = static_cast<std::uint16_t>(GetLE(bytes_, at + kFieldLenAt, 2));
+    return info;
+}
+
+void TBaseInfo::SetLayout(const store::TFieldLayout& layout) {
+    for (std::size_t e = 0; e < layout.size(); ++e) {
+        const std::size_t at = kLayoutAt + e * kEntrySize;
+        const std::string& name = layout[e].Name;
+        bytes_[at] = static_cast<std::uint8_t>(kNameLen);
+        for (std::size_t i = 0; i < kNameLen; ++i)
+            bytes_[at + 1 + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0;
+        PutLE(bytes_, at + kFieldLenAt, 2, layout[e].Len);
+    }
+}
+
+bool TBaseInfo::LayoutMatches(const store::TFieldLayout& layout) const {
+    for (std::size_t e = 0; e < layout.size(); ++e) {
+        const std::size_t at = kLayoutAt + e * kEntrySize;
+        // The stored name is compared with its length byte: a block whose
+        // length is not 10 matches no table.
+        if (bytes_[at] != layout[e].Name.size()) return false;
+        if (Layout(e) != layout[e]) return false;
+    }
+    return true;
+}
+
+std::string TBaseInfo::BaseFileName() const {
+    return std::string(reinterpret_cast<const char*>(&bytes_[kFileNameAt + 1]), bytes_[kFileNameAt]);
+}
+
+bool TBaseInfo::SetBaseFileName(const std::string& path) {
+    if (path.size() > kMaxFileName) return false;
+    bytes_[kFileNameAt] = static_cast<std::uint8_t>(path.size());
+    std::copy(path.begin(), path.end(), bytes_.begin() + kFileNameAt + 1);
+    return true;
+}
+
+std::int32_t TBaseInfo::StreetCount() const { return static_cast<std::int32_t>(GetLE(bytes_, kStreetCountAt, 4)); }
+void TBaseInfo::SetStreetCount(std::int32_t count) {
+    PutLE(bytes_, kStreetCountAt, 4, static_cast<std::uint32_t>(count));
+}
+
+}  // namespace registration

@@ -1,0 +1,255 @@
+// A sort of fixed-length byte keys bounded by memory bandwidth rather than
+// by cache misses: each entry's index travels with twelve bytes of its key
+// in a compact array, the array is sorted by those bytes, and only runs that
+// tie are given their next twelve bytes and sorted again, so an entry is
+// read once per round it ties in, never once per comparison. Large lists
+// are first spread into buckets by splitters drawn from a sample and the
+// buckets sorted on all cores.
+#include "store/key_sort.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <numeric>
+
+#include "store/on_threads.h"
+
+namespace store {
+
+namespace {
+
+constexpr std::size_t kChunk = 12;           // key bytes an item carries
+constexpr std::size_t kPrefetchAhead = 8;    // items whose keys are asked for before use
+constexpr std::size_t kBucketsPerThread = 16;
+constexpr std::size_t kMaxBuckets = 4096;
+constexpr std::size_t kSamplesPerBucket = 32;
+
+// Twelve key bytes from some depth on, as two numbers that compare as the
+// bytes do, and the entry's index. For a descending sort the bytes are
+// inverted, so that the smaller item always goes first.
+struct Item {
+    std::uint64_t hi;
+    std::uint32_t lo;
+    std::uint32_t index;
+};
+static_assert(sizeof(Item) == 16, "an item is two words: four fill a cache line");
+
+bool SameChunk(const Item& a, const Item& b) { return a.hi == b.hi && a.lo == b.lo; }
+
+bool ChunkBefore(const Item& a, const Item& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+
+// Equal keys fall back on the index, which makes the order a function of the
+// keys alone whatever the list's order before.
+bool Before(const Item& a, const Item& b) {
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    return a.index < b.index;
+}
+
+void Prefetch(const char* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;  // a hint only
+#endif
+}
+
+class ChunkReader {
+public:
+    ChunkReader(const KeyColumn& keys, bool descending)
+        : keys_(keys), flip_(descending ? ~std::uint64_t{0} : 0) {}
+
+    const char* KeyAt(std::uint32_t index, std::size_t depth) const {
+        return keys_.base + static_cast<std::size_t>(index) * keys_.stride + depth;
+    }
+
+    // Past the key's end the chunk is filled with zero bytes, the same for
+    // every key, so it never decides an order.
+    Item At(std::uint32_t index, std::size_t depth) const {
+        unsigned char bytes[kChunk] = {};
+        std::memcpy(bytes, KeyAt(index, depth), std::min(kChunk, keys_.keyLen - depth));
+        std::uint64_t hi = 0;
+        for (std::size_t i = 0; i < 8; ++i) hi = (hi << 8) | bytes[i];
+        std::uint32_t lo = 0;
+        for (std::size_t i = 8; i < kChunk; ++i) lo = (lo << 8) | bytes[i];
+        return {hi ^ flip_, lo ^ static_cast<std::uint32_t>(flip_), index};
+    }
+
+    std::size_t KeyLen() const { return keys_.keyLen; }
+
+private:
+    KeyColumn keys_;
+    std::uint64_t flip_;
+};
+
+// Sorts [first, last), whose keys agree on their first `depth` bytes and
+// carry the twelve after them.
+void SortRange(Item* first, Item* last, std::size_t depth, const ChunkReader& reader) {
+    // A run often ties on its next bytes too (the blanks after a street's
+    // name): still in index order, it is sorted already.
+    if (!std::is_sorted(first, last, Before)) std::sort(first, last, Before);
+    const std::size_t next = depth + kChunk;
+    if (next >= reader.KeyLen()) return;
+    for (Item* run = first; run != last;) {
+        Item* end = run + 1;
+        while (end != last && SameChunk(*end, *run)) ++end;
+        if (end - run > 1) {
+            for (Item* item = run; item != end; ++item) {
+                if (static_cast<std::size_t>(end - item) > kPrefetchAhead)
+                    Prefetch(reader.KeyAt(item[kPrefetchAhead].index, next));
+                *item = reader.At(item->index, next);
+            }
+            SortRange(run, end, next, reader);
+        }
+        run = end;
+    }
+}
+
+class ParallelSort {
+public:
+    ParallelSort(const ChunkReader& reader, std::uint32_t count, unsigned threads)
+        : reader_(reader), count_(count), threads_(threads) {}
+
+    std::vector<std::uint32_t> Run() {
+        DrawSplitters();
+        CountBuckets();
+        PlaceStarts();
+        Spread();
+        SortBuckets();
+        std::vector<std::uint32_t> order(count_);
+        OnThreads(threads_, [&](unsigned t) {
+            const auto [from, to] = ShareOf(count_, t, threads_);
+            for (std::size_t i = from; i < to; ++i) order[i] = items_[i].index;
+        });
+        return order;
+    }
+
+private:
+    // Splitters at even steps through a sorted sample: entries whose first
+    // chunk ties with a splitter share its bucket, so no run of equal chunks
+    // is ever split between two.
+    void DrawSplitters() {
+        const std::size_t wanted = std::min<std::size_t>(kMaxBuckets, kBucketsPerThread * threads_);
+        const std::size_t samples = std::min<std::size_t>(count_, wanted * kSamplesPerBucket);
+        std::vector<Item> sample(samples);
+        std::uint64_t state = 0x9E3779B97F4A7C15u;  // a fixed seed: the same list is spread the same way
+        for (auto& item : sample) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            item = reader_.At(static_cast<std::uint32_t>(state % count_), 0);
+        }
+        std::sort(sample.begin(), sample.end(), ChunkBefore);
+        for (std::size_t b = 1; b < wanted; ++b) {
+            const Item& s = sample[b * samples / wanted];
+            if (splitters_.empty() || ChunkBefore(splitters_.back(), s)) splitters_.push_back(s);
+        }
+        buckets_ = splitters_.size() + 1;
+    }
+
+    // How many splitters are at most the item's chunk: a search whose steps
+    // do not depend on the outcome of the comparisons, so none is mispredicted.
+    std::uint16_t BucketOf(const Item& item) const {
+        const Item* first = splitters_.data();
+        std::size_t n = splitters_.size();
+        if (n == 0) return 0;
+        const Item* base = first;
+        while (n > 1) {
+            const std::size_t half = n / 2;
+            base = ChunkBefore(item, base[half]) ? base : base + half;
+            n -= half;
+        }
+        return static_cast<std::uint16_t>((base - first) + (ChunkBefore(item, *base) ? 0 : 1));
+    }
+
+    void CountBuckets() {
+        bucketOf_.reset(new std::uint16_t[count_]);  // left unset: the threads' first writes fault its pages in
+        counts_.assign(static_cast<std::size_t>(threads_) * buckets_, 0);
+        OnThreads(threads_, [&](unsigned t) {
+            std::size_t* counts = counts_.data() + static_cast<std::size_t>(t) * buckets_;
+            const auto [from, to] = ShareOf(count_, t, threads_);
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint16_t b = BucketOf(reader_.At(static_cast<std::uint32_t>(i), 0));
+                bucketOf_[i] = b;
+                ++counts[b];
+            }
+        });
+    }
+
+    // Each thread's place in each bucket: buckets one after the other, and
+    // within a bucket the threads in order, so that the spread keeps the
+    // entries of a bucket in index order.
+    void PlaceStarts() {
+        bucketStart_.assign(buckets_ + 1, 0);
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < buckets_; ++b) {
+            bucketStart_[b] = at;
+            for (unsigned t = 0; t < threads_; ++t) {
+                std::size_t& count = counts_[static_cast<std::size_t>(t) * buckets_ + b];
+                const std::size_t start = at;
+                at += count;
+                count = start;  // from here on: where thread t's next entry of bucket b goes
+            }
+        }
+        bucketStart_[buckets_] = at;
+    }
+
+    void Spread() {
+        items_.reset(new Item[count_]);  // left unset, as bucketOf_
+        OnThreads(threads_, [&](unsigned t) {
+            std::size_t* next = counts_.data() + static_cast<std::size_t>(t) * buckets_;
+            const auto [from, to] = ShareOf(count_, t, threads_);
+            for (std::size_t i = from; i < to; ++i)
+                items_[next[bucketOf_[i]]++] = reader_.At(static_cast<std::uint32_t>(i), 0);
+        });
+        bucketOf_.reset();
+    }
+
+    // The largest buckets go first, so that no thread is left with a large
+    // one while the others have finished.
+    void SortBuckets() {
+        std::vector<std::uint32_t> bySize(buckets_);
+        std::iota(bySize.begin(), bySize.end(), 0u);
+        std::sort(bySize.begin(), bySize.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return BucketSize(a) > BucketSize(b);
+        });
+        std::atomic<std::size_t> taken{0};
+        OnThreads(threads_, [&](unsigned) {
+            for (std::size_t k = taken++; k < bySize.size(); k = taken++) {
+                const std::uint32_t b = bySize[k];
+                SortRange(items_.get() + bucketStart_[b], items_.get() + bucketStart_[b + 1], 0, reader_);
+            }
+        });
+    }
+
+    std::size_t BucketSize(std::uint32_t b) const { return bucketStart_[b + 1] - bucketStart_[b]; }
+
+    const ChunkReader& reader_;
+    std::uint32_t count_;
+    unsigned threads_;
+    std::vector<Item> splitters_;
+    std::size_t buckets_ = 1;
+    std::unique_ptr<std::uint16_t[]> bucketOf_;
+    std::vector<std::size_t> counts_;  // by thread, then bucket
+    std::vector<std::size_t> bucketStart_;
+    std::unique_ptr<Item[]> items_;
+};
+
+}  // namespace
+
+std::vector<std::uint32_t> SortByKey(const KeyColumn& keys, const KeySortOptions& options) {
+    if (keys.count == 0) return {};
+    const ChunkReader reader(keys, options.descending);
+    const unsigned threads = ThreadsToUse(options.threads);
+    if (keys.count >= options.parallelFrom && threads > 1) return ParallelSort(reader, keys.count, threads).Run();
+
+    std::vector<Item> items(keys.count);
+    for (std::uint32_t i = 0; i < keys.count; ++i) items[i] = reader.At(i, 0);
+    SortRange(items.data(), items.data() + items.size(), 0, reader);
+    std::vector<std::uint32_t> order(keys.count);
+    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+    return order;
+}
+
+}  // namespace store

@@ -1,0 +1,54 @@
+// Work shared out over a few threads for the long loops over a table or a
+// found list.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace store {
+
+// How many threads a long loop may use: `wanted`, or with 0 as many as the
+// machine has cores, within [1, 64].
+inline unsigned ThreadsToUse(unsigned wanted = 0) {
+    if (wanted == 0) wanted = std::thread::hardware_concurrency();
+    return std::clamp(wanted, 1u, 64u);
+}
+
+// Runs work(t) for t in [0, threads) on as many threads, the calling one
+// among them, and returns when all are done; where the system refuses a
+// thread, its share runs on the calling thread. An exception of any share
+// is raised again here, once all have ended.
+template <typename Work>
+void OnThreads(unsigned threads, const Work& work) {
+    std::vector<std::exception_ptr> failed(threads);
+    const auto share = [&](unsigned t) {
+        try {
+            work(t);
+        } catch (...) {
+            failed[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    unsigned t = 1;
+    try {
+        for (; t < threads; ++t) pool.emplace_back(share, t);
+    } catch (const std::system_error&) {
+    }
+    for (unsigned rest = t; rest < threads; ++rest) share(rest);
+    share(0u);
+    for (auto& thread : pool) thread.join();
+    for (const auto& e : failed)
+        if (e) std::rethrow_exception(e);
+}
+
+// Thread t's share of [0, n).
+inline std::pair<std::size_t, std::size_t> ShareOf(std::size_t n, unsigned t, unsigned threads) {
+    return {n * t / threads, n * (t + 1) / threads};
+}
+
+}  // namespace store

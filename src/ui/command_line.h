@@ -1,0 +1,30 @@
+// The window program's command line: at most one table to open, and the
+// options a desktop program answers without opening any window. Read
+// before anything graphical starts, so that a system without a display can
+// still ask for the usage or the version.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+struct TCommandLine {
+    enum TAction { caRun, caHelp, caVersion, caBadUsage };
+    TAction Action = caRun;
+    // The table to start on, as given (the file system's bytes); empty for
+    // the registered one.
+    std::string Table;
+    // For a bad usage: what was wrong, in Russian.
+    std::string Problem;
+};
+
+// `args` without the program's own name.
+TCommandLine ReadCommandLine(const std::vector<std::string>& args);
+
+// What the program says for an action other than caRun, and its exit status:
+// 0 for the usage and the version, 2 for a bad usage.
+int AnswerCommandLine(const TCommandLine& line, std::ostream& out, std::ostream& err);
+
+}  // namespace ui
