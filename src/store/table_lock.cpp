@@ -1,8 +1,24 @@
 #include "store/table_lock.h"
 
+#include <cerrno>
+
+#include "file/io_error.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace store {
 
 namespace {
+
+bool NoLocksHere(int code) {
+#ifdef _WIN32
+    return code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION;
+#else
+    return code == ENOLCK || code == EOPNOTSUPP;
+#endif
+}
 
 void GiveUp(platform::File& file, std::int64_t offset) noexcept {
     try {
@@ -36,8 +52,14 @@ void LockForChange(platform::File& file) {
 
 void UnlockForChange(platform::File& file) noexcept { GiveUp(file, kHeaderLockOffset); }
 
-void LockForReading(platform::File& file) {
-    Through(file, false, [&] { file.LockShared(kHeaderLockOffset, 1); });
+bool LockForReading(platform::File& file) {
+    try {
+        Through(file, false, [&] { file.LockShared(kHeaderLockOffset, 1); });
+    } catch (const platform::IoError& e) {
+        if (NoLocksHere(e.Code())) return false;
+        throw;
+    }
+    return true;
 }
 
 void UnlockForReading(platform::File& file) noexcept { GiveUp(file, kHeaderLockOffset); }

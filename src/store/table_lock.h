@@ -29,22 +29,28 @@ constexpr std::int64_t kHeaderLockOffset = 1'000'000'000;
 constexpr std::int64_t kTurnstileOffset = kHeaderLockOffset - 1;
 
 // Each waits as long as it must; the unlocks give the lock up even when the
-// system reports an error (closing the file gives it up in any case).
+// system reports an error (closing the file gives it up in any case). On a
+// share mounted without locks every change fails at its lock, so no change
+// of ours can meet a read there: LockForReading then takes nothing and says
+// so, and the read goes on.
 void LockForChange(platform::File& file);
 void UnlockForChange(platform::File& file) noexcept;
-void LockForReading(platform::File& file);
+bool LockForReading(platform::File& file);  // false: the system keeps no locks for this file
 void UnlockForReading(platform::File& file) noexcept;
 
 // A whole read of a file opened on its own (check reads it so).
 class TReadLock {
 public:
-    explicit TReadLock(platform::File& file) : file_(file) { LockForReading(file_); }
-    ~TReadLock() { UnlockForReading(file_); }
+    explicit TReadLock(platform::File& file) : file_(file), held_(LockForReading(file_)) {}
+    ~TReadLock() {
+        if (held_) UnlockForReading(file_);
+    }
     TReadLock(const TReadLock&) = delete;
     TReadLock& operator=(const TReadLock&) = delete;
 
 private:
     platform::File& file_;
+    bool held_;
 };
 
 }  // namespace store

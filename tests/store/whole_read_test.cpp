@@ -4,11 +4,13 @@
 // and cuts the file; and a change waits only for the reads under way, not
 // for reads that keep following each other.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <thread>
 
+#include "file/file_faults.h"
 #include "store_fixture.h"
 
 namespace storetest {
@@ -176,6 +178,37 @@ TEST_F(WholeReadTest, AStoreHoldingTheChangeLockReadsAndChangesUnderItWhileOther
     base_->UnlockChanges();
     reader.join();
     EXPECT_EQ(seen, 6);
+}
+
+// A share mounted without locks refuses every lock: changes fail at theirs,
+// so nothing of ours changes the table there, and reads go on without.
+TEST_F(WholeReadTest, WhereTheSystemKeepsNoLocksReadsGoOnAndChangesAreRefused) {
+#ifdef _WIN32
+    constexpr int kNoLocks = 50;  // ERROR_NOT_SUPPORTED
+#else
+    constexpr int kNoLocks = ENOLCK;
+#endif
+    OpenTable(FiveRows());
+    platform::SetFileFaultHook([](platform::FileStep step, std::size_t) {
+        return platform::FileFault{step == platform::FileStep::Lock ? kNoLocks : 0, 0};
+    });
+    EXPECT_EQ(base_->Find(TBaseRec{}), 5);
+    EXPECT_EQ(base_->Count(Rec("10")), 5);
+    TBaseRec rec;
+    base_->ReadRec(2, rec);
+    EXPECT_EQ(rec.RecNo, 2);
+    std::size_t fields = 0;
+    base_->SeekRec(1);
+    base_->ReadFieldToEnd(store::fiFIO, [&](std::string_view) { ++fields; });
+    EXPECT_EQ(fields, 5u);
+    try {
+        base_->AppendRec(Rec("6", "Шестой"));
+        ADD_FAILURE() << "appended without the lock";
+    } catch (const platform::IoError& e) {
+        EXPECT_EQ(e.Code(), kNoLocks);
+    }
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(FileBytes(), FiveRows().Bytes());
 }
 
 }  // namespace
