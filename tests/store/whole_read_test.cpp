@@ -135,7 +135,11 @@ TEST_F(WholeReadTest, AChangeWaitsForTheReadUnderWayAndLaterReadsWaitForIt) {
         base_->AppendRec(Rec("6", "Шестой"));
         appended = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the change waits at the header lock
+    platform::File probe;
+    ASSERT_EQ(probe.OpenToRead(path_), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!probe.LockedElsewhere(store::kTurnstileOffset, 1) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the change waits at the header lock
     EXPECT_FALSE(appended);
     std::thread later([&] {
         store::LockForReading(second);
