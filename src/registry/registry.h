@@ -14,7 +14,10 @@
 // read last, every write takes an exclusive lock, reads it again, applies
 // the change and replaces the file atomically, so that a second running copy
 // of the program loses none of its changes and a crash never leaves a torn
-// file.
+// file. A registry file that is a symbolic link is followed, and writes
+// change the file it names. What is not a regular file (a pipe, a device),
+// or is larger than 64 MiB, is never read: it is moved aside as an
+// unreadable file is, and the registry starts empty.
 //
 // Keys keep the Windows registry's limits: at most 512 levels below the
 // root, names of at most 255 characters (value names 16,383).
@@ -39,7 +42,7 @@ namespace platform {
 struct RegistryRecovery {
     std::string file;
     std::string movedTo;
-    int line = 0;  // the first line that could not be read
+    int line = 0;  // the first line that could not be read; 0 when the file was not read at all
     std::string reason;
     bool restKept = false;          // the settings of the other lines were kept
     std::size_t problemLines = 1;   // how many lines could not be read as written

@@ -9,9 +9,9 @@ std::string RegistryRecovery::Message() const {
         return "Файл настроек \"" + file + "\" прочитан не весь (строка " + std::to_string(line) + ": " + reason +
                more + "). Он сохранён под именем \"" + movedTo + "\", а прочитанные настройки оставлены.";
     }
-    return "Файл настроек \"" + file + "\" не удалось прочитать (строка " + std::to_string(line) +
-           ": " + reason + "). Он сохранён под именем \"" + movedTo +
-           "\", а настройки начаты заново.";
+    const std::string where = line > 0 ? "строка " + std::to_string(line) + ": " : "";
+    return "Файл настроек \"" + file + "\" не удалось прочитать (" + where + reason +
+           "). Он сохранён под именем \"" + movedTo + "\", а настройки начаты заново.";
 }
 
 }  // namespace platform

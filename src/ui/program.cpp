@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 
 #include "ui/art/sort_images.h"
+#include "ui/qt_translations.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/screen.h"
 
@@ -16,6 +17,7 @@ void PrepareApplication() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
 
 void SetUpApplication() {
     widgets::SetApplicationTitle(QStringLiteral("Abonix_2"));
+    LoadQtTranslations();
     QGuiApplication::setDesktopFileName(QStringLiteral("abonix"));
     // The classic look the window was designed in: raised buttons, sunken
     // edits, scroll bars 16 pixels wide.

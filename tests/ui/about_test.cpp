@@ -1,12 +1,14 @@
 // The About window: its eight controls as laid out and scaled, the window
 // modal and centred, the keys that close it, and its place kept in the
 // settings.
+#include <QCloseEvent>
 #include <QDate>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
+#include <functional>
 #include <string>
 
 #include "session_support.h"
@@ -105,6 +107,46 @@ TEST_F(AboutTest, EnterClosesItAndEscDoesNot) {
         EXPECT_FALSE(about.isVisible());
         EXPECT_EQ(about.result(), QDialog::Accepted);
     });
+}
+
+// What a close box or Alt+F4 becomes once the window system has passed it
+// on: a close event for the window, which Qt hands to the widget as one that
+// did not come from the program.
+void AskTheWindowSystemToClose(QWidget& window) {
+    ASSERT_NE(window.windowHandle(), nullptr);
+    QCloseEvent request;
+    QCoreApplication::sendEvent(window.windowHandle(), &request);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(AboutTest, OnlyOKOrTheProgramClosesItAndItsPlaceIsKeptEitherWay) {
+    struct Case {
+        const char* how;
+        std::function<void(dialogs::TForm2&)> close;
+        QDialog::DialogCode result;
+    };
+    const Case cases[] = {
+        {"OK", [](dialogs::TForm2& about) { about.OKBtn->click(); }, QDialog::Accepted},
+        {"the program", [](dialogs::TForm2& about) { about.close(); }, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        WithAboutOpen([&](dialogs::TForm2& about) {
+            EXPECT_TRUE(about.windowFlags() & Qt::CustomizeWindowHint);
+            EXPECT_TRUE(about.windowFlags() & Qt::WindowTitleHint);
+            about.move(70, 80);
+            AskTheWindowSystemToClose(about);
+            EXPECT_TRUE(about.isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), &about);
+            c.close(about);
+            EXPECT_FALSE(about.isVisible());
+            EXPECT_EQ(about.result(), c.result);
+        });
+        EXPECT_EQ(ui::Options.AboutLeft(), 70);
+        EXPECT_EQ(ui::Options.AboutTop(), 80);
+        ui::Options.SetAboutLeft(0);
+        ui::Options.SetAboutTop(0);
+    }
 }
 
 TEST_F(AboutTest, EachOpeningStartsCentredAndLeavesOnlyItsLastPlace) {

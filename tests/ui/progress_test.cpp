@@ -1,4 +1,5 @@
 // The progress window and its gauge.
+#include <QCloseEvent>
 #include <QTest>
 
 #include <memory>
@@ -98,6 +99,7 @@ TEST_F(ProgressWindowTest, LaidOutOwnedAndFreed) {
         EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
         EXPECT_EQ(window->pb->geometry(), c.gauge);
         EXPECT_EQ(window->pb->MaxValue(), 100);
         EXPECT_EQ(window->pb->Progress(), 0);
@@ -109,6 +111,22 @@ TEST_F(ProgressWindowTest, LaidOutOwnedAndFreed) {
         EXPECT_EQ(dialogs::Form3, nullptr);
         EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("Form3")), nullptr);
     }
+}
+
+// A close box that the window manager draws all the same, or Alt+F4, leaves
+// the window where it is until the reading ends.
+TEST_F(ProgressWindowTest, TheWindowSystemsCloseRequestIsRefused) {
+    auto window = std::make_unique<dialogs::TForm3>(form.get());
+    window->ShowAndPaint();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    QCloseEvent request;
+    QCoreApplication::sendEvent(window->windowHandle(), &request);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(request.isAccepted());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(dialogs::Form3, window.get());
+    window.reset();
+    EXPECT_EQ(dialogs::Form3, nullptr);
 }
 
 // A reading of 1,250 records sets the progress every 500: 40% and 80%, never 100%.

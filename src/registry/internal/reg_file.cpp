@@ -62,7 +62,7 @@ void WriteAll(int fd, const std::string& text, const std::string& path) {
 
 }  // namespace
 
-RegFile::RegFile(std::string path) : path_(std::move(path)) {}
+RegFile::RegFile(std::string path, std::uintmax_t maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {}
 
 std::string RegFile::DefaultPath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -86,28 +86,38 @@ RegFile::Stamp RegFile::CurrentStamp() const {
     return Stamp{true, st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)};
 }
 
-// The whole file, and the stamp of the very version read; nothing when there
-// is no file.
-std::optional<std::string> RegFile::ReadBytes(Stamp& stamp) const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            stamp = Stamp{};
-            return std::nullopt;
-        }
+std::optional<std::string> RegFile::ReadBytes(Stamp& stamp, Refusal& refusal) const {
+    stamp = Stamp{};
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::nullopt;
         FailOnFile("прочитать файл", path_, errno);
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    // Looked at before the file is opened, since opening a device may itself
+    // do something, and again after, since the file may be swapped between.
+    if (Refuses(st, refusal)) return std::nullopt;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        FailOnFile("прочитать файл", path_, errno);
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
         ::close(fd);
         FailOnFile("прочитать файл", path_, code);
+    }
+    if (Refuses(st, refusal)) {
+        ::close(fd);
+        return std::nullopt;
     }
     stamp = Stamp{true, st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)};
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     for (;;) {
-        if (done == bytes.size()) bytes.resize(done + 4096);  // the file may have grown
+        if (done == bytes.size()) {
+            if (done > maxBytes_) break;
+            bytes.resize(done + 4096);  // the file may have grown
+        }
         const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -119,20 +129,45 @@ std::optional<std::string> RegFile::ReadBytes(Stamp& stamp) const {
         done += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    if (done > maxBytes_) {
+        refusal = Refusal{TooLargeReason(done, maxBytes_), false};
+        return std::nullopt;
+    }
     bytes.resize(done);
     return bytes;
 }
 
+bool RegFile::Refuses(const struct stat& st, Refusal& refusal) const {
+    // A folder is nobody's slip of the hand: it stays, and the error says so.
+    if (S_ISDIR(st.st_mode)) FailOnFile("прочитать файл", path_, EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+        refusal = Refusal{NotAFileReason(path_, st), true};
+        return true;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes_) {
+        refusal = Refusal{TooLargeReason(static_cast<std::uintmax_t>(st.st_size), maxBytes_), false};
+        return true;
+    }
+    return false;
+}
+
 void RegFile::Load(bool locked) {
     Stamp stamp;
-    const std::optional<std::string> bytes = ReadBytes(stamp);
+    Refusal refusal;
+    const std::optional<std::string> bytes = ReadBytes(stamp, refusal);
+    if (!refusal.reason.empty()) {
+        if (!locked) return LoadLocked();
+        MoveAside(RegistryRecovery{path_, {}, 0, refusal.reason, false, 1}, false,
+                  refusal.nameItself ? path_ : Target());
+        return Keep(Key{}, CurrentStamp());
+    }
     if (!bytes) return Keep(Key{}, stamp);
     RegText text;
     try {
         text = ReadRegText(*bytes);
     } catch (const RegSyntaxError& why) {
         if (!locked) return LoadLocked();
-        MoveAside(RegistryRecovery{path_, {}, why.Line(), why.Reason(), false, 1}, false);
+        MoveAside(RegistryRecovery{path_, {}, why.Line(), why.Reason(), false, 1}, false, Target());
         return Keep(Key{}, CurrentStamp());
     }
     if (text.problemCount == 0) return Keep(std::move(text.root), stamp);
@@ -141,7 +176,7 @@ void RegFile::Load(bool locked) {
     // file as it was written stays beside it, for the person who wrote it.
     const Stamp written = WriteTemporary(FormatRegFile(text.root));
     const RegProblem& first = text.problems.front();
-    MoveAside(RegistryRecovery{path_, {}, first.line, first.reason, true, text.problemCount}, true);
+    MoveAside(RegistryRecovery{path_, {}, first.line, first.reason, true, text.problemCount}, true, Target());
     MoveTemporaryIntoPlace();
     Keep(std::move(text.root), written);
 }
@@ -160,18 +195,18 @@ void RegFile::Keep(Key tree, const Stamp& stamp) {
 
 // Older files moved aside are kept too. A copy is a second name of the same
 // file, so that the file never goes missing for a reader meanwhile.
-void RegFile::MoveAside(RegistryRecovery recovery, bool copy) {
+void RegFile::MoveAside(RegistryRecovery recovery, bool copy, const std::string& name) {
     for (int n = 1;; ++n) {
-        const std::string target = path_ + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
+        const std::string target = name + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
         if (Exists(target)) continue;
-        if (copy && ::link(path_.c_str(), target.c_str()) == 0) {
+        if (copy && ::link(name.c_str(), target.c_str()) == 0) {
             recovery.movedTo = target;
             break;
         }
         if (copy && errno == EEXIST) continue;
         // Where the file system has no second names, the file moves at once.
-        if (::rename(path_.c_str(), target.c_str()) != 0) {
-            FailOnFile("переименовать испорченный файл", path_, errno);
+        if (::rename(name.c_str(), target.c_str()) != 0) {
+            FailOnFile("переименовать испорченный файл", name, errno);
         }
         recovery.movedTo = target;
         break;
@@ -185,9 +220,35 @@ std::optional<RegistryRecovery> RegFile::TakeRecovery() {
     return taken;
 }
 
+namespace {
+
+[[noreturn]] void FailOnLockKind(const std::string& path, const struct stat& st) {
+    throw RegistryError("Ошибка реестра: не удалось открыть файл блокировки " + Quoted(path) + ": " +
+                        NotAFileReason(path, st));
+}
+
+}  // namespace
+
+// Only a regular file serves, looked at before it is opened (opening a
+// device may itself do something) and after; it is opened without blocking,
+// so that a pipe there cannot hold the program. A link is refused by the
+// open itself.
 RegFile::Lock::Lock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        FailOnLockKind(path, st);
+    }
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd_ < 0) FailOnFile("открыть файл блокировки", path, errno);
+    if (::fstat(fd_, &st) != 0) {
+        const int code = errno;
+        ::close(fd_);
+        FailOnFile("открыть файл блокировки", path, code);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        FailOnLockKind(path, st);
+    }
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         const int code = errno;
@@ -204,6 +265,11 @@ RegFile::Lock RegFile::LockExclusive() const {
 }
 
 RegFile::Stamp RegFile::WriteTemporary(const std::string& bytes) const {
+    // The file must stay one that the next reading takes.
+    if (bytes.size() > maxBytes_) {
+        throw RegistryError("Ошибка реестра: настройки не записаны в файл " + Quoted(path_) + ": " +
+                            TooLargeReason(bytes.size(), maxBytes_));
+    }
     const std::string temporary = TemporaryPath();
     // Under the lock no other copy writes it: one left there is a dead
     // writer's, or planted. Removing a symbolic link leaves what it names.
@@ -227,14 +293,16 @@ RegFile::Stamp RegFile::WriteTemporary(const std::string& bytes) const {
 }
 
 void RegFile::MoveTemporaryIntoPlace() const {
-    if (::rename(TemporaryPath().c_str(), path_.c_str()) != 0) {
-        FailOnFile("заменить файл", path_, errno);
+    const std::string target = Target();
+    if (::rename(TemporaryOf(target).c_str(), target.c_str()) != 0) {
+        FailOnFile("заменить файл", target, errno);
     }
     // The rename itself reaches the disk with the folder.
-    const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/about.h"
 
+#include <QCloseEvent>
 #include <QDate>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -85,6 +86,14 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 }  // namespace dialogs

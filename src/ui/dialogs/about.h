@@ -10,6 +10,7 @@
 #include "ui/widgets/controls.h"
 #include "ui/widgets/frames.h"
 
+class QCloseEvent;
 class QKeyEvent;
 
 namespace dialogs {
@@ -40,6 +41,9 @@ public:
 protected:
     // Esc closes nothing: there is no Cancel.
     void keyPressEvent(QKeyEvent* event) override;
+    // Nor does the window system's close request (its close box, Alt+F4),
+    // where a window manager draws that box all the same.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 // The About window while it exists, or null.

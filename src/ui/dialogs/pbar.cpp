@@ -1,5 +1,6 @@
 #include "ui/dialogs/pbar.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWindow>
@@ -55,6 +56,14 @@ void TForm3::ShowAndPaint() {
     while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kLongestWaitMs)
         QCoreApplication::processEvents(flags, 10);
     repaint();
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 }  // namespace dialogs

@@ -8,6 +8,8 @@
 
 #include "ui/widgets/gauge.h"
 
+class QCloseEvent;
+
 namespace dialogs {
 
 class TForm3 : public QWidget {
@@ -27,6 +29,12 @@ public:
     void ShowAndPaint();
 
     widgets::TGauge* pb;
+
+protected:
+    // The window goes when the reading ends, and only then: a close request
+    // from the window system (a close box its window manager draws all the
+    // same, Alt+F4) is refused.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 // The progress window while it exists, or null.
