@@ -6,6 +6,7 @@
 //   abonix-stress [--writers 4] [--appends 10000] [--update-every 5]
 //                 [--delete-every 10] [--searchers 1] [--think-us 0]
 //                 [--table PATH]
+//   abonix-stress --mix ...   (stress_mix.cpp: every kind of program at once)
 //
 // Each writer appends its records one by one; after every update-every-th
 // append it updates one of its live records (to the next version), after
@@ -36,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "stress_mix.h"
 #include "stress_records.h"
 
 namespace {
@@ -307,6 +309,7 @@ long Verify(const Options& o, Counters& c) {
 }  // namespace
 
 int main(int argc, char** argv) try {
+    if (argc > 1 && std::string(argv[1]) == "--mix") return stress::RunMix(argc - 2, argv + 2);
     Options o = Parse(argc, argv);
     std::filesystem::path folder;
     if (o.table.empty()) {

@@ -71,6 +71,7 @@ void CreateTable(const std::string& path) {
     bytes[1] = 124;
     bytes[2] = 5;
     bytes[3] = 17;
+    bytes[29] = 0x26;  // code page 866
     const unsigned headerLen = 32 + 32 * 5 + 1, recLen = 1 + 10 + 30 + 30 + 6 + 5;
     bytes[8] = static_cast<char>(headerLen & 0xFF);
     bytes[9] = static_cast<char>(headerLen >> 8);

@@ -1,18 +1,28 @@
 // abonix-cli check: what is wrong with a table, one finding a line with its
 // byte offset; with --repair, a copy of the table first, then the count,
 // the end mark and the file's end set right by the store.
+//
+// A check reads the table as one state, under the read lock that changes
+// wait for, so that a table that others are changing is never taken for
+// damaged; a repair of a table found damaged holds the change lock from
+// before it reads the table again to after it has read it mended, so that
+// it decides on what it mends.
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "cli/cli_support.h"
 #include "cli/plural.h"
 #include "cli/text_format.h"
+#include "file/io_error.h"
 #include "store/table_check.h"
+#include "store/table_lock.h"
 
 namespace cli {
 
 namespace {
 
+using store::TBase;
 using store::TFinding;
 using store::TFindingKind;
 
@@ -121,18 +131,126 @@ void ReportMend(const store::TMendResult& mend, std::ostream& out) {
         out << "Число записей в заголовке: было " << mend.oldCount << ", стало " << mend.newCount << ".\n";
 }
 
+// Under the read lock when the file opens for reading; a file that does not
+// is checked as it is, for the check to name what is wrong with it.
+void CheckUnderReadLock(const std::string& path, store::TTableCheck& check) {
+    platform::File file;
+    if (file.OpenToRead(path) != 0) return Check(path, check);
+    store::TReadLock lock(file);
+    Check(path, check);
+}
+
+constexpr std::size_t kCopyBlock = 1 << 20;
+
+// Every byte of the file at `from` into a new file at `to`, on the disk
+// before it returns.
+void CopyWhole(const std::string& from, const std::string& to) {
+    platform::File in, out;
+    if (const int code = in.OpenToRead(from)) throw platform::IoError(code, from);
+    if (const int code = out.Create(to)) throw platform::IoError(code, to);
+    std::vector<char> block(kCopyBlock);
+    for (std::size_t got; (got = in.Read(block.data(), block.size())) > 0;) out.Write(block.data(), got);
+    out.Flush();
+    if (const int code = out.Close()) throw platform::IoError(code, to);
+}
+
+void RefuseCopy(const std::string& backup, const std::string& why, std::ostream& err) {
+    err << "abonix-cli check: копия \"" << backup << "\" " << why << "; таблица не тронута\n";
+}
+
 // The copy is made before the first byte changes and never over a file
-// that is there already, which may be the copy of an earlier repair.
+// that is there already, which may be the copy of an earlier repair. It is
+// written under another name and takes its own only when whole and on the
+// disk, so a copy that fails (a full disk) leaves nothing behind, and what
+// an interrupted one left under that name is simply written over.
 bool Backup(const std::string& path, const std::string& backup, std::ostream& err) {
     std::error_code error;
-    if (std::filesystem::exists(PathOf(backup), error) ||
-        !std::filesystem::copy_file(PathOf(path), PathOf(backup), std::filesystem::copy_options::none, error)) {
-        err << "abonix-cli check: копия \"" << backup << "\" "
-            << (error ? "не сделана: " + error.message() : std::string("уже есть: уберите или переименуйте её"))
-            << "; таблица не тронута\n";
+    if (std::filesystem::exists(PathOf(backup), error)) {
+        RefuseCopy(backup, "уже есть: уберите или переименуйте её", err);
+        return false;
+    }
+    const std::string partial = backup + ".tmp";
+    std::filesystem::remove(PathOf(partial), error);
+    try {
+        CopyWhole(path, partial);
+    } catch (const platform::IoError& e) {
+        std::filesystem::remove(PathOf(partial), error);
+        RefuseCopy(backup, std::string("не сделана: ") + e.what(), err);
+        return false;
+    }
+    std::filesystem::rename(PathOf(partial), PathOf(backup), error);
+    if (error) {
+        const std::string why = error.message();
+        std::filesystem::remove(PathOf(partial), error);
+        RefuseCopy(backup, "не сделана: " + why, err);
         return false;
     }
     return true;
+}
+
+// Tells what a repair leaves as it is, when it cannot mend the findings.
+void TellUnmendable(const store::TTableCheck& check, std::ostream& err) {
+    err << "abonix-cli check: "
+        << (check.storeChanges ? "--repair поправляет только число записей, метку конца и байты после неё; "
+                                 "остальное оставлено как есть"
+                               : "таблицу с таким заголовком --repair не чинит: поля и длины заголовка не трогаются")
+        << "\n";
+}
+
+// What a repair would change: the mendable findings, and the code page a
+// table that states none is given (a sound table otherwise).
+bool WantsRepair(const store::TTableCheck& check) {
+    return check.Mendable() || (check.codePageUnstated && check.storeChanges);
+}
+
+// Holds the store's change lock for as long as it lives.
+class ChangesHeld {
+public:
+    explicit ChangesHeld(TBase& table) : table_(table) { table_.LockChanges(); }
+    ~ChangesHeld() { table_.UnlockChanges(); }
+    ChangesHeld(const ChangesHeld&) = delete;
+    ChangesHeld& operator=(const ChangesHeld&) = delete;
+
+private:
+    TBase& table_;
+};
+
+// A sound table is left as the read lock showed it, so that a repair of a
+// sound table keeps changes waiting no longer than a check does. Otherwise
+// the repair decides on what it reads again under the change lock, which it
+// holds until it has read the mended table. A table the store does not open
+// cannot be mended nor locked for a change: the store's refusal is the
+// answer.
+int Repair(const std::string& path, std::ostream& out, std::ostream& err) {
+    store::TTableCheck check;
+    CheckUnderReadLock(path, check);
+    if (!WantsRepair(check)) {  // sound, or nothing a repair can mend: decided on one state as it is
+        const bool sound = Report(check, out);
+        if (!sound) TellUnmendable(check, err);
+        return sound ? kDone : kFindings;
+    }
+    TBase table;
+    table.SetFileName(path);
+    if (table.Open() != store::stDone) {
+        Report(check, out);
+        OpenTable refused(path);  // raises the store's refusal
+        return kFindings;
+    }
+    ChangesHeld held(table);
+    Check(path, check);
+    const bool sound = Report(check, out);
+    const bool mend = check.Mendable();
+    const bool markCodePage = check.codePageUnstated && check.storeChanges;
+    if (!sound && !mend) TellUnmendable(check, err);
+    if (!mend && !markCodePage) return sound ? kDone : kFindings;
+    const std::string backup = path + ".bak";
+    if (!Backup(path, backup, err)) return sound ? kDone : kFindings;  // the code page alone: still sound
+    out << "Копия до исправления: " << backup << "\n";
+    if (mend) ReportMend(table.Mend(), out);
+    if (markCodePage && table.MarkCodePage866()) out << "Кодовая страница записана: байт 29 теперь 0x26 (866).\n";
+    out << "После исправления:\n";
+    Check(path, check);
+    return Report(check, out) ? kDone : kFindings;
 }
 
 }  // namespace
@@ -152,32 +270,10 @@ int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
     if (names.empty()) throw UsageError("не указана таблица");
     if (names.size() > 1) throw UsageError("лишний аргумент \"" + names[1] + "\"");
     const std::string& path = names[0];
+    if (repair) return Repair(path, out, err);
 
     store::TTableCheck check;
-    Check(path, check);
-    const bool sound = Report(check, out);
-    if (!repair) return sound ? kDone : kFindings;
-    const bool mend = check.Mendable();
-    const bool markCodePage = check.codePageUnstated && check.storeChanges;
-    if (!sound && !mend)
-        err << "abonix-cli check: "
-            << (check.storeChanges
-                    ? "--repair поправляет только число записей, метку конца и байты после неё; остальное оставлено "
-                      "как есть"
-                    : "таблицу с таким заголовком --repair не чинит: поля и длины заголовка не трогаются")
-            << "\n";
-    if (!mend && !markCodePage) return sound ? kDone : kFindings;
-    const std::string backup = path + ".bak";
-    {
-        OpenTable table(path);  // first, so that a table that cannot be written leaves no copy behind
-        if (!Backup(path, backup, err)) return sound ? kDone : kFindings;  // the code page alone: still sound
-        out << "Копия до исправления: " << backup << "\n";
-        if (mend) ReportMend(table->Mend(), out);
-        if (markCodePage && table->MarkCodePage866())
-            out << "Кодовая страница записана: байт 29 теперь 0x26 (866).\n";
-    }
-    out << "После исправления:\n";
-    Check(path, check);
+    CheckUnderReadLock(path, check);
     return Report(check, out) ? kDone : kFindings;
 }
 

@@ -133,11 +133,11 @@ int CmdFind(const Args& args, std::ostream& out) {
         countOnly = true;
     }
     OpenTable table(args[0]);
-    const std::int32_t found = RunSearch(*table, search);
-    if (countOnly) {
-        out << found << "\n";
+    if (countOnly) {  // counted in place: no record is copied, and the order does not matter
+        out << (search.ext ? table->CountExt(search.criteria) : table->Count(search.criteria)) << "\n";
         return kDone;
     }
+    const std::int32_t found = RunSearch(*table, search);
     WriteFoundRows(*table, found, out, AppendRecLine);
     return kDone;
 }

@@ -31,7 +31,10 @@ public:
 
     static bool Exists(const std::string& path);
 
-    int Open(const std::string& path);  // an existing file, read and write
+    int Open(const std::string& path);        // an existing file, read and write
+    int OpenToRead(const std::string& path);  // an existing file, reading only
+    // A new file, read and write, or an existing one emptied.
+    int Create(const std::string& path);
     // Gives the handle up whatever the outcome: a close that fails (EIO on
     // a network share: writes may not have reached the server) is reported,
     // and the handle is never closed twice.
@@ -50,13 +53,17 @@ public:
 
     std::int64_t Size();
     void Truncate();  // cut the file at the position
+    void Flush();     // what was written reaches the disk before this returns
 
     // Advisory byte-range locks, which every program that follows the same
     // convention respects: fcntl locks (of the open file description where
     // the system has them, so that two handles in one process exclude each
     // other too), which NFS and SMB clients pass on to the server;
-    // LockFileEx on Windows. Lock waits until it holds the range exclusively.
+    // LockFileEx on Windows. Lock waits until it holds the range exclusively;
+    // LockShared until it holds it beside other shared holders (it needs no
+    // write access). Unlock gives up either.
     void Lock(std::int64_t offset, std::int64_t len);
+    void LockShared(std::int64_t offset, std::int64_t len);
     void Unlock(std::int64_t offset, std::int64_t len);
     // Whether another handle holds a lock on the range now. Takes nothing
     // (on Windows, which cannot ask, it tries a shared lock and gives it up
@@ -77,6 +84,8 @@ public:
 private:
     static constexpr std::intptr_t kNoHandle = -1;
     [[noreturn]] void Fail(int code) const;
+    int OpenHandle(const std::string& path, bool write, bool create);
+    void TakeLock(short type, std::int64_t offset, std::int64_t len);  // F_WRLCK or F_RDLCK; Windows: its flags
     void RequireOpen() const;
 
     std::intptr_t handle_ = kNoHandle;  // a descriptor, or a HANDLE on Windows

@@ -53,11 +53,18 @@ bool File::Exists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-int File::Open(const std::string& path) {
+int File::Open(const std::string& path) { return OpenHandle(path, true, false); }
+
+int File::OpenToRead(const std::string& path) { return OpenHandle(path, false, false); }
+
+int File::Create(const std::string& path) { return OpenHandle(path, true, true); }
+
+int File::OpenHandle(const std::string& path, bool write, bool create) {
     if (IsOpen()) return EBUSY;
     // Shared: other programs may read and write the table meanwhile; changes
     // hold a lock (Lock) while they are made.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int flags = (write ? O_RDWR : O_RDONLY) | (create ? O_CREAT | O_TRUNC : 0) | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errno;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -146,10 +153,21 @@ void File::Truncate() {
     }
 }
 
-void File::Lock(std::int64_t offset, std::int64_t len) {
+void File::Flush() {
+    RequireOpen();
+    while (::fsync(Fd(handle_)) != 0) {
+        if (errno != EINTR) Fail(errno);
+    }
+}
+
+void File::Lock(std::int64_t offset, std::int64_t len) { TakeLock(F_WRLCK, offset, len); }
+
+void File::LockShared(std::int64_t offset, std::int64_t len) { TakeLock(F_RDLCK, offset, len); }
+
+void File::TakeLock(short type, std::int64_t offset, std::int64_t len) {
     RequireOpen();
     if (const FileFault fault = detail::AskFileFault(FileStep::Lock, 0); fault.code != 0) Fail(fault.code);
-    struct flock lock = Range(F_WRLCK, offset, len);
+    struct flock lock = Range(type, offset, len);
     while (::fcntl(Fd(handle_), kSetLockWait, &lock) != 0) {
         if (errno != EINTR) Fail(errno);
     }

@@ -67,19 +67,25 @@ bool File::Exists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-int File::Open(const std::string& path) {
+int File::Open(const std::string& path) { return OpenHandle(path, true, false); }
+
+int File::OpenToRead(const std::string& path) { return OpenHandle(path, false, false); }
+
+int File::Create(const std::string& path) { return OpenHandle(path, true, true); }
+
+int File::OpenHandle(const std::string& path, bool write, bool create) {
     if (IsOpen()) return ERROR_BUSY;
     const std::wstring wide = WidePath(path);
     if (wide.empty()) return path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION;
     // Windows refuses to write a read-only file; said here too, so that Wine
     // run by a Unix administrator, who may write anything, answers the same.
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    if (write && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         return ERROR_ACCESS_DENIED;
     }
     // Shared for reading and writing: other programs may use the table meanwhile.
-    const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    const HANDLE h = CreateFileW(wide.c_str(), write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastError();
     handle_ = reinterpret_cast<std::intptr_t>(h);
@@ -166,12 +172,21 @@ void File::Truncate() {
     }
 }
 
+void File::Flush() {
+    RequireOpen();
+    if (!FlushFileBuffers(Handle(handle_))) Fail(LastError());
+}
+
+void File::Lock(std::int64_t offset, std::int64_t len) { TakeLock(LOCKFILE_EXCLUSIVE_LOCK, offset, len); }
+
+void File::LockShared(std::int64_t offset, std::int64_t len) { TakeLock(0, offset, len); }
+
 // A synchronous handle: LockFileEx returns once the range is held.
-void File::Lock(std::int64_t offset, std::int64_t len) {
+void File::TakeLock(short type, std::int64_t offset, std::int64_t len) {
     RequireOpen();
     if (const FileFault fault = detail::AskFileFault(FileStep::Lock, 0); fault.code != 0) Fail(fault.code);
     OVERLAPPED at = At(offset);
-    if (!LockFileEx(Handle(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, Low(len), High(len), &at)) Fail(LastError());
+    if (!LockFileEx(Handle(handle_), static_cast<DWORD>(type), 0, Low(len), High(len), &at)) Fail(LastError());
 }
 
 void File::Unlock(std::int64_t offset, std::int64_t len) {

@@ -2,7 +2,7 @@
 // found list of a search that matches millions of records lives here: sized
 // from the file before the scan, it is filled once without being moved, and
 // on systems that allow it with huge pages, so that the fresh pages cost few
-// faults.
+// faults; emptied with Clear, it keeps its pages for the next list.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,10 @@ public:
     // Room for n more bytes at the end; returns where they go.
     char* Extend(std::size_t n);
     void Release();  // gives the pages back; the buffer is empty
+    // Empty, keeping the pages: filling it again up to its room costs no
+    // fresh memory, which the system would first have to clear.
+    void Clear() { size_ = 0; }
+    std::size_t Room() const { return capacity_; }
 
     char* Data() { return data_; }
     const char* Data() const { return data_; }

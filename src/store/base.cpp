@@ -140,8 +140,9 @@ void TBase::RequireChangeable(const char* operation) {
 
 std::uint8_t TBase::Close() {
     if (!open_) return stNotOpen;
-    const int failed = file_.Close();  // the handle is given up either way
+    const int failed = file_.Close();  // the handle is given up either way, and its locks with it
     open_ = false;
+    changeHolds_ = 0;
     ForgetReadAhead();
     return failed ? stCannotOpen : stDone;
 }

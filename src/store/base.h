@@ -16,6 +16,7 @@
 
 #include "file/file.h"
 #include "file/page_buffer.h"
+#include "store/table_lock.h"
 
 namespace store {
 
@@ -77,13 +78,6 @@ class ETableHeader : public std::runtime_error {
 public:
     explicit ETableHeader(const std::string& message) : std::runtime_error(message) {}
 };
-
-// Every change of a table holds this lock for its whole duration: the byte
-// at which Clipper, and Harbour's default DBFNTX scheme after it, lock a
-// table's header to append, far past the records of any phone book, so that
-// on Windows, where a lock keeps other handles from reading its range, it
-// never covers data.
-constexpr std::int64_t kHeaderLockOffset = 1'000'000'000;
 
 // Status codes of Open and Close.
 enum : std::uint8_t {
@@ -164,9 +158,20 @@ public:
     void UpdateRec(const TBaseRec& rec, const TBaseRec& found);
     std::int32_t DeleteRec(const TBaseRec& found);
     std::int32_t LoadOne(std::int32_t n);
+    // Holds the change lock (table_lock.h) until as many UnlockChanges: the
+    // changes and reads of other stores wait meanwhile, and this store's own
+    // go on under it, so that a run of them is one change to every other
+    // reader. UnlockChanges gives the lock up even when the system reports
+    // an error; closing the table does so too.
+    void LockChanges();
+    void UnlockChanges() noexcept;
 
     std::int32_t Find(const TBaseRec& rec);
     std::int32_t FindExt(const TBaseRec& rec);
+    // How many records Find or FindExt would find, counted where they lie
+    // in the file: nothing is copied and the found list stays as it was.
+    std::int32_t Count(const TBaseRec& rec);
+    std::int32_t CountExt(const TBaseRec& rec);
     void GetFound(std::int32_t i, TBaseRec& rec) const;
     // Found entry i's five fields where the list keeps them, by TFieldIndex,
     // without copying (empty views outside 1..FoundCount); valid until the
@@ -227,14 +232,14 @@ private:
     void RequireUnchanged(std::int32_t n, const TBaseRec& found, const char* operation, const char* outcome);
     void ForgetReadAhead();
 
-    // Reads without a lock, so that no record image in the bytes is half as
-    // it was and half as a change left it (base_steady.cpp).
-    std::size_t ReadSteady(std::int64_t offset, char* into, std::size_t n);
-    std::size_t ReadAgreeing(std::int64_t offset, char* into, std::size_t n);
-    void WaitForChanges();
+    // Whole reads hold the read lock (table_lock.h) from their first read to
+    // their last, unless this store holds a lock already (base_steady.cpp).
+    class ReadHold;
+    std::size_t ReadSteady(std::int64_t offset, char* into, std::size_t n);  // one read under the lock
 
     Criteria MakeCriteria(const TBaseRec& rec, bool telPattern) const;
     std::int32_t Scan(const Criteria& criteria);
+    std::int32_t CountMatches(const Criteria& criteria);
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;
@@ -261,12 +266,14 @@ private:
     std::int64_t aheadStart_ = 0;
     std::size_t aheadUsed_ = 0;
     std::size_t aheadRun_ = 0;
-    std::vector<char> again_;  // a second read of the same bytes, when a change may have met the first
+    std::int32_t changeHolds_ = 0;  // LockChanges not yet undone, a Change's own included
+    std::int32_t readHolds_ = 0;
 
     // The found list: the field bytes of each entry, one after the other,
     // with their record numbers, laid out as the table was when it was
     // filled (it outlives closing the table); order_ is the sorted order,
-    // empty while the list is in file order.
+    // empty while the list is in file order. Emptied, each keeps its room
+    // for the next search.
     bool foundMade_ = false;
     RecordShape foundShape_;
     platform::PageBuffer foundFields_;

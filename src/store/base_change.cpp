@@ -11,7 +11,7 @@ TBase::Change::Change(TBase& base, const char* operation) : base_(base) {
     base_.RequireOpenFile();
     platform::File& file = base_.file_;
     positionBefore_ = file.Position();
-    file.Lock(kHeaderLockOffset, 1);
+    base_.LockChanges();
     try {
         base_.RequireSameFile(operation, "таблица не изменена");
         const std::int32_t header = base_.HeaderCount();
@@ -21,21 +21,14 @@ TBase::Change::Change(TBase& base, const char* operation) : base_(base) {
         base_.recCount_ = records_;
         file.Seek(positionBefore_);
     } catch (...) {
-        try {
-            file.Unlock(kHeaderLockOffset, 1);
-        } catch (...) {
-        }
+        base_.UnlockChanges();
         throw;
     }
 }
 
 TBase::Change::~Change() {
     if (!done_) PutBack();
-    try {
-        base_.file_.Unlock(kHeaderLockOffset, 1);
-    } catch (...) {
-        // Closing the file gives the lock up in any case.
-    }
+    base_.UnlockChanges();
 }
 
 void TBase::Change::Write(std::int64_t offset, const void* bytes, std::size_t n) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/base.h"
+#include "store/base_read_hold.h"
 
 namespace store {
 
@@ -15,10 +16,12 @@ constexpr std::size_t kFieldBlock = 1024 * 1024;
 
 // Ends as a run of ReadNext calls to the end ends: after the last record
 // the header counts, or, in a file that holds fewer, after its last whole
-// record with the count lowered to it.
+// record with the count lowered to it. One read under the read lock, visits
+// included, so that it sees the table as one state.
 void TBase::ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit) {
     ForgetReadAhead();
     RequireOpenFile();
+    ReadHold hold(*this);
     const std::size_t recLen = recLen_;
     const std::size_t perBlock = std::max<std::size_t>(1, kFieldBlock / recLen);
     const std::size_t at = 1u + shape_.offset[field];  // the flag comes first
@@ -27,7 +30,8 @@ void TBase::ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit) {
     while (curRec_ <= recCount_) {
         const std::size_t want =
             std::min<std::size_t>(perBlock, static_cast<std::size_t>(recCount_ - curRec_) + 1) * recLen;
-        const std::size_t got = ReadSteady(RecordOffset(curRec_), block.data(), want);
+        file_.Seek(RecordOffset(curRec_));
+        const std::size_t got = file_.Read(block.data(), want);
         const std::size_t whole = got / recLen;
         for (std::size_t i = 0; i < whole; ++i) visit(std::string_view(block.data() + i * recLen + at, len));
         curRec_ += static_cast<std::int32_t>(whole);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "store/base.h"
+#include "store/base_read_hold.h"
 
 namespace store {
 
@@ -65,10 +66,14 @@ std::int32_t TBase::Find(const TBaseRec& rec) { return Scan(MakeCriteria(rec, fa
 
 std::int32_t TBase::FindExt(const TBaseRec& rec) { return Scan(MakeCriteria(rec, true)); }
 
+std::int32_t TBase::Count(const TBaseRec& rec) { return CountMatches(MakeCriteria(rec, false)); }
+
+std::int32_t TBase::CountExt(const TBaseRec& rec) { return CountMatches(MakeCriteria(rec, true)); }
+
 // Reads every record whose field bytes are all in the file, whatever the
-// header's count says, and leaves the file at its end. It takes no lock:
-// each block is read so that no image in it is torn by a change made
-// meanwhile (base_steady.cpp).
+// header's count says, and leaves the file at its end. The whole scan, from
+// measuring the file on, is one read under the read lock, so it sees the
+// table as one state (base_steady.cpp).
 //
 // The file is read in blocks straight into the found list's free room, and
 // each matching image is moved down to the end of the entries: a search
@@ -83,6 +88,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     RequireSameFile("Поиск", "поиск не выполнен");
     foundShape_ = shape_;
 
+    ReadHold hold(*this);
     const std::int64_t size = file_.Size();
     const std::size_t recLen = recLen_;
     const std::size_t entryLen = foundShape_.fieldsLen;
@@ -99,7 +105,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
             char* const block = foundFields_.Data() + foundFields_.Size();
             // The last record of a file without an end mark lacks the byte
             // after its fields, so a block may come one byte short.
-            const std::size_t got = ReadSteady(file_.Position(), block, wanted * recLen);
+            const std::size_t got = file_.Read(block, wanted * recLen);
             const std::size_t complete = std::min(wanted, (got + 1) / recLen);
             char* entry = block;  // where the next match goes; never past its image
             for (std::size_t k = 0; k < complete; ++k) {
@@ -112,7 +118,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
             foundFields_.Extend(static_cast<std::size_t>(entry - block));  // within the room reserved
             recNo += static_cast<std::int32_t>(complete);
             remaining -= static_cast<std::int64_t>(complete);
-            if (complete < wanted) break;  // the file was cut meanwhile
+            if (complete < wanted) break;  // another program cut the file without the lock
         }
     }
     file_.Seek(size);
@@ -120,10 +126,41 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     return FoundCount();
 }
 
+// Counts as Scan finds, under the read lock, from a block that is read and
+// tested in place. Empty criteria match every record the file holds whole,
+// which its length tells without a read.
+std::int32_t TBase::CountMatches(const Criteria& criteria) {
+    SeekRec(1);
+    RequireSameFile("Поиск", "поиск не выполнен");
+    ReadHold hold(*this);
+    const std::int64_t size = file_.Size();
+    const std::size_t recLen = recLen_;
+    const std::int32_t whole = RecordsHeldBy(size);
+    std::int32_t count = 0;
+    if (criteria.impossible || whole == 0) {
+    } else if (criteria.tests.empty()) {
+        count = whole;
+    } else {
+        const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
+        std::vector<char> block(blockRecords * recLen);
+        for (std::int64_t remaining = whole; remaining > 0;) {
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, blockRecords));
+            const std::size_t got = file_.Read(block.data(), wanted * recLen);
+            const std::size_t complete = std::min(wanted, (got + 1) / recLen);
+            for (std::size_t k = 0; k < complete; ++k) count += criteria.Matches(block.data() + k * recLen);
+            remaining -= static_cast<std::int64_t>(complete);
+            if (complete < wanted) break;  // another program cut the file without the lock
+        }
+    }
+    file_.Seek(size);
+    curRec_ = whole + 2;
+    return count;
+}
+
 void TBase::ClearFoundList() {
-    foundFields_.Release();
-    std::vector<std::int32_t>().swap(foundRecNo_);
-    std::vector<std::uint32_t>().swap(order_);
+    foundFields_.Clear();
+    foundRecNo_.clear();
+    order_.clear();
 }
 
 void TBase::AddFound(const char* fields, std::int32_t recNo) {

@@ -2,8 +2,10 @@
 (RLIMIT_FSIZE, as a full disk or a quota does). An append fails with the
 error (EFBIG: the program ignores the limit's signal, which would kill it
 at the write) and leaves the table's bytes as they were; overwrites and
-deletes, which need no room, go through. The store,
-dbfread and dbfdump read every record afterwards.
+deletes, which need no room, go through. The store, dbfread and dbfdump
+read every record afterwards. A repair whose copy finds no room leaves no
+copy and the table as it was, names EFBIG, and a repair with room
+afterwards goes through, whatever the first left behind.
 
   full_disk.py ABONIX_CLI
 """
@@ -74,7 +76,39 @@ def main():
             readers_see(rows)
         return case
 
+    def repair_without_room_for_the_copy(ignore_signal):
+        def case():
+            write_table(table, START)
+            with open(table, "r+b") as f:
+                f.seek(4)
+                f.write(bytes([len(START) + 1, 0, 0, 0]))  # one record more than the file holds
+            with open(table, "rb") as f:
+                damaged = f.read()
+            backup = table + ".bak"
+            if os.path.exists(backup):
+                os.remove(backup)
+            result = subprocess.run([sys.argv[1], "check", table, "--repair"], capture_output=True,
+                                    preexec_fn=limited(-100, ignore_signal)(table))
+            # The program ignores the limit's signal itself, so the error is told either way.
+            err = result.stderr.decode(errors="replace")
+            check(result.returncode == 1 and "EFBIG" in err and backup in err,
+                  "check --repair exited %d: %s" % (result.returncode, err))
+            check(sorted(os.listdir(os.path.dirname(table))) == ["phones.dbf"],
+                  "left behind: %r" % os.listdir(os.path.dirname(table)))
+            with open(table, "rb") as f:
+                check(f.read() == damaged, "the table's bytes changed")
+            result = subprocess.run([sys.argv[1], "check", table, "--repair"], capture_output=True)
+            check(result.returncode == 0, "the next repair exited %d: %s" % (result.returncode, result.stderr))
+            with open(backup, "rb") as f:
+                check(f.read() == damaged, "the copy is not the table as it was")
+            check(sorted(os.listdir(os.path.dirname(table))) == ["phones.dbf", "phones.dbf.bak"],
+                  "left behind: %r" % os.listdir(os.path.dirname(table)))
+            readers_see(START)
+        return case
+
     run_cases([
+        ("repair, no room for the copy, EFBIG", repair_without_room_for_the_copy(True)),
+        ("repair, no room for the copy, SIGXFSZ at its default", repair_without_room_for_the_copy(False)),
         ("append, no room, EFBIG", append_refused(0, True)),
         ("append, room for part of the record, EFBIG", append_refused(20, True)),
         ("append, no room, SIGXFSZ at its default", append_refused(0, False)),

@@ -55,7 +55,33 @@ TEST_F(StoreTest, FindAndFindExtReturnTheMatchingRecordsInFileOrder) {
         const std::int32_t count = c.ext ? base_->FindExt(c.criteria) : base_->Find(c.criteria);
         EXPECT_EQ(count, static_cast<std::int32_t>(c.found.size()));
         EXPECT_EQ(FoundRecNos(), c.found);
+        // Counting finds as many, in place: the list the search left stays.
+        EXPECT_EQ(c.ext ? base_->CountExt(c.criteria) : base_->Count(c.criteria), count);
+        EXPECT_EQ(FoundRecNos(), c.found);
     }
+}
+
+// A count reads the file as it is, as a search would, and so do searches
+// that fill the room an earlier, larger list left: no entry of an earlier
+// search shows through.
+TEST_F(StoreTest, CountsAndSearchesInTheRoomOfEarlierListsSeeTheFileAsItIsNow) {
+    OpenTable(People());
+    EXPECT_EQ(base_->Count(TBaseRec{}), 6);
+    EXPECT_EQ(base_->Find(TBaseRec{}), 6);
+    base_->UpdateRec(Rec("1234", "Петров А.А.", "Ленина", "1", "6", 1));
+    base_->DeleteRec(2);
+    EXPECT_EQ(base_->Count(TBaseRec{}), 5);
+    EXPECT_EQ(base_->Count(Rec("", "Пе")), 2);
+    EXPECT_EQ(base_->Find(Rec("", "Пе")), 2);
+    EXPECT_EQ(FoundRecNos(), (std::vector<std::int32_t>{1, 5}));
+    TBaseRec rec;
+    base_->GetFound(1, rec);
+    EXPECT_EQ(rec.Kv, Padded("6", 5));
+    base_->GetFound(3, rec);
+    EXPECT_EQ(rec, TBaseRec{});
+    EXPECT_EQ(base_->Find(TBaseRec{}), 5);
+    base_->GetFound(2, rec);
+    EXPECT_EQ(rec.Tel, Padded("?12", 10)) << "the last record took the deleted one's place";
 }
 
 TEST_F(StoreTest, FoundEntriesHoldTheRecordsAsReadBack) {
