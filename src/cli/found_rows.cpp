@@ -21,7 +21,11 @@ void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream&
     const std::int32_t roundRows = kBlockRows * static_cast<std::int32_t>(threads);
     for (std::int32_t first = 1; first <= count; first += std::min(roundRows, count - first + 1)) {
         store::OnThreads(threads, [&](unsigned t) {
-            std::string& block = blocks[t];
+            // Filled where only this thread writes: the strings of `blocks`
+            // lie side by side, and a length updated on every row by two
+            // threads in one cache line would cost more than the rows.
+            std::string block;
+            block.swap(blocks[t]);
             block.clear();
             const std::int32_t from = first + static_cast<std::int32_t>(t) * kBlockRows;
             const std::int32_t to = std::min(count, from + kBlockRows - 1);
@@ -31,6 +35,7 @@ void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream&
                 table.GetFoundFields(i, fields);
                 format(fields, table.GetFoundRecNo(i), block);
             }
+            block.swap(blocks[t]);
         });
         for (const std::string& block : blocks) out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
