@@ -47,6 +47,9 @@ public:
     // Read up to n bytes at the position and advance past them; fewer than n
     // only at the end of the file.
     std::size_t Read(void* buf, std::size_t n);
+    // The same at a given offset, leaving the position as it is; several
+    // threads may read one file so at once.
+    std::size_t ReadAt(std::int64_t offset, void* buf, std::size_t n) const;
     // Write all n bytes at the position and advance past them, with one
     // system call when the system takes them all at once.
     std::size_t Write(const void* buf, std::size_t n);

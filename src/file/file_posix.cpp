@@ -102,18 +102,23 @@ void File::Seek(std::int64_t offset) {
 }
 
 std::size_t File::Read(void* buf, std::size_t n) {
+    const std::size_t done = ReadAt(pos_, buf, n);
+    pos_ += static_cast<std::int64_t>(done);
+    return done;
+}
+
+std::size_t File::ReadAt(std::int64_t offset, void* buf, std::size_t n) const {
     RequireOpen();
     auto* p = static_cast<char*>(buf);
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(Fd(handle_), p + done, n - done, static_cast<off_t>(pos_));
+        const ssize_t got = ::pread(Fd(handle_), p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail(errno);
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
-        pos_ += got;
     }
     return done;
 }

@@ -116,21 +116,29 @@ void File::Seek(std::int64_t offset) {
 }
 
 std::size_t File::Read(void* buf, std::size_t n) {
+    const std::size_t done = ReadAt(pos_, buf, n);
+    pos_ += static_cast<std::int64_t>(done);
+    return done;
+}
+
+// Each read names its offset in an OVERLAPPED, so that reads made at once
+// by several threads never share the handle's file pointer.
+std::size_t File::ReadAt(std::int64_t offset, void* buf, std::size_t n) const {
     RequireOpen();
-    LARGE_INTEGER at;
-    at.QuadPart = pos_;
-    if (!SetFilePointerEx(Handle(handle_), at, nullptr, FILE_BEGIN)) Fail(LastError());
     auto* p = static_cast<char*>(buf);
     std::size_t done = 0;
     while (done < n) {
+        OVERLAPPED at{};
+        const auto from = static_cast<std::uint64_t>(offset) + done;
+        at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
         DWORD got = 0;
-        if (!ReadFile(Handle(handle_), p + done, Chunk(n - done), &got, nullptr)) {
+        if (!ReadFile(Handle(handle_), p + done, Chunk(n - done), &got, &at)) {
             if (GetLastError() == ERROR_HANDLE_EOF) break;
             Fail(LastError());
         }
         if (got == 0) break;
         done += got;
-        pos_ += got;
     }
     return done;
 }

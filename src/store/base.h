@@ -239,6 +239,8 @@ private:
 
     Criteria MakeCriteria(const TBaseRec& rec, bool telPattern) const;
     std::int32_t Scan(const Criteria& criteria);
+    void ScanInOrder(const Criteria& criteria, std::int32_t whole);
+    void ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigned threads);
     std::int32_t CountMatches(const Criteria& criteria);
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);

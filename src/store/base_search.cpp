@@ -2,15 +2,21 @@
 // record's fields in place and keeping the matching ones in the found list.
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "store/base.h"
 #include "store/base_read_hold.h"
+#include "store/on_threads.h"
 
 namespace store {
 
 namespace {
 
 constexpr std::size_t kScanBlock = 1 << 20;
+// Shorter tables are read by one thread: starting others costs more than
+// they save.
+constexpr std::int32_t kParallelScanFrom = 1 << 17;
 constexpr char kAnyChar = '?';
 
 }  // namespace
@@ -90,40 +96,107 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
 
     ReadHold hold(*this);
     const std::int64_t size = file_.Size();
-    const std::size_t recLen = recLen_;
-    const std::size_t entryLen = foundShape_.fieldsLen;
     const std::int32_t whole = RecordsHeldBy(size);
-    std::int64_t remaining = whole;
-
     if (!criteria.impossible && whole > 0) {
-        const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
-        foundFields_.Reserve(static_cast<std::size_t>(whole) * entryLen + blockRecords * recLen);
-        foundRecNo_.reserve(static_cast<std::size_t>(whole));
-        std::int32_t recNo = 1;
-        while (remaining > 0) {
-            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, blockRecords));
-            char* const block = foundFields_.Data() + foundFields_.Size();
-            // The last record of a file without an end mark lacks the byte
-            // after its fields, so a block may come one byte short.
-            const std::size_t got = file_.Read(block, wanted * recLen);
-            const std::size_t complete = std::min(wanted, (got + 1) / recLen);
-            char* entry = block;  // where the next match goes; never past its image
-            for (std::size_t k = 0; k < complete; ++k) {
-                const char* image = block + k * recLen;
-                if (!criteria.Matches(image)) continue;
-                std::memmove(entry, image, entryLen);
-                entry += entryLen;
-                foundRecNo_.push_back(recNo + static_cast<std::int32_t>(k));
-            }
-            foundFields_.Extend(static_cast<std::size_t>(entry - block));  // within the room reserved
-            recNo += static_cast<std::int32_t>(complete);
-            remaining -= static_cast<std::int64_t>(complete);
-            if (complete < wanted) break;  // another program cut the file without the lock
-        }
+        const unsigned threads = whole >= kParallelScanFrom ? ThreadsToUse() : 1u;
+        if (threads > 1)
+            ScanInParallel(criteria, whole, threads);
+        else
+            ScanInOrder(criteria, whole);
     }
     file_.Seek(size);
     curRec_ = whole + 2;  // past the record whose read found the end
     return FoundCount();
+}
+
+void TBase::ScanInOrder(const Criteria& criteria, std::int32_t whole) {
+    const std::size_t recLen = recLen_;
+    const std::size_t entryLen = foundShape_.fieldsLen;
+    const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
+    foundFields_.Reserve(static_cast<std::size_t>(whole) * entryLen + blockRecords * recLen);
+    foundRecNo_.reserve(static_cast<std::size_t>(whole));
+    std::int32_t recNo = 1;
+    for (std::int64_t remaining = whole; remaining > 0;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, blockRecords));
+        char* const block = foundFields_.Data() + foundFields_.Size();
+        // The last record of a file without an end mark lacks the byte
+        // after its fields, so a block may come one byte short.
+        const std::size_t got = file_.Read(block, wanted * recLen);
+        const std::size_t complete = std::min(wanted, (got + 1) / recLen);
+        char* entry = block;  // where the next match goes; never past its image
+        for (std::size_t k = 0; k < complete; ++k) {
+            const char* image = block + k * recLen;
+            if (!criteria.Matches(image)) continue;
+            std::memmove(entry, image, entryLen);
+            entry += entryLen;
+            foundRecNo_.push_back(recNo + static_cast<std::int32_t>(k));
+        }
+        foundFields_.Extend(static_cast<std::size_t>(entry - block));  // within the room reserved
+        recNo += static_cast<std::int32_t>(complete);
+        remaining -= static_cast<std::int64_t>(complete);
+        if (complete < wanted) break;  // another program cut the file without the lock
+    }
+}
+
+// Each thread reads its own run of records, in blocks of its own, and puts
+// its matches in the found list where the run's entries would stand if all
+// of them matched; the runs are then moved together in order. A search that
+// matches everything moves nothing, and the list's fresh pages are first
+// touched by the threads that fill them, so that the system clears them on
+// every core at once. The read lock held over the whole scan keeps it one
+// state of the table, as for one thread.
+void TBase::ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigned threads) {
+    struct Run {
+        std::size_t first = 0;
+        std::size_t matched = 0;
+        bool cut = false;  // another program cut the file without the lock
+    };
+    const std::size_t recLen = recLen_;
+    const std::size_t entryLen = foundShape_.fieldsLen;
+    const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
+    foundFields_.Reserve(static_cast<std::size_t>(whole) * entryLen);
+    foundRecNo_.resize(static_cast<std::size_t>(whole));
+    char* const fields = foundFields_.Data();
+    std::int32_t* const recNos = foundRecNo_.data();
+    std::vector<Run> runs(threads);
+    try {
+        OnThreads(threads, [&](unsigned t) {
+            Run run;
+            std::size_t to = 0;
+            std::tie(run.first, to) = ShareOf(static_cast<std::size_t>(whole), t, threads);
+            std::vector<char> block(std::min(blockRecords, to - run.first) * recLen);
+            for (std::size_t at = run.first; at < to && !run.cut;) {
+                const std::size_t wanted = std::min(to - at, blockRecords);
+                const std::size_t got =
+                    file_.ReadAt(ImageOffset(static_cast<std::int64_t>(at) + 1), block.data(), wanted * recLen);
+                const std::size_t complete = std::min(wanted, (got + 1) / recLen);
+                for (std::size_t k = 0; k < complete; ++k) {
+                    const char* image = block.data() + k * recLen;
+                    if (!criteria.Matches(image)) continue;
+                    const std::size_t slot = run.first + run.matched++;
+                    std::memcpy(fields + slot * entryLen, image, entryLen);
+                    recNos[slot] = static_cast<std::int32_t>(at + k + 1);
+                }
+                at += complete;
+                run.cut = complete < wanted;
+            }
+            runs[t] = run;
+        });
+    } catch (...) {
+        ClearFoundList();
+        throw;
+    }
+    std::size_t total = 0;
+    for (const Run& run : runs) {
+        if (run.first != total) {
+            std::memmove(fields + total * entryLen, fields + run.first * entryLen, run.matched * entryLen);
+            std::memmove(recNos + total, recNos + run.first, run.matched * sizeof *recNos);
+        }
+        total += run.matched;
+        if (run.cut) break;
+    }
+    foundFields_.Extend(total * entryLen);  // within the room reserved
+    foundRecNo_.resize(total);
 }
 
 // Counts as Scan finds, under the read lock, from a block that is read and
