@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #ifdef _WIN32
@@ -20,8 +23,10 @@
 
 #include "cli/cli_support.h"
 #include "cli/plural.h"
+#include "cli/read_ahead.h"
 #include "cli/text_read.h"
 #include "file/io_error.h"
+#include "store/on_threads.h"
 #include "text/cp1251.h"
 
 namespace cli {
@@ -32,7 +37,9 @@ using store::TBaseRec;
 namespace {
 
 constexpr std::size_t kListedAtMost = 20;
-constexpr std::size_t kColumnsKept = 6;  // the five values and the record number, which is not read
+constexpr unsigned kCheckThreads = 4;  // more gain little: the reading of the rows is as long
+constexpr std::size_t kColumnsKept = 6;
+constexpr std::size_t kKeptRoom = 256;  // the five values and the record number, which is not read
 // The columns in the export's order and the fields they go to.
 const store::TFieldIndex kColumnField[5] = {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv};
 std::string TBaseRec::*const kRecField[5] = {&TBaseRec::Tel, &TBaseRec::FIO, &TBaseRec::Ul, &TBaseRec::Dom,
@@ -157,33 +164,53 @@ bool IsHeader(const TextRow& row) {
     return true;
 }
 
+// What a check found in one row: the faults and the values cut, each with
+// its column.
+struct RowNotes {
+    std::vector<std::pair<std::size_t, std::string>> faults;
+    std::vector<std::pair<std::size_t, std::string>> cuts;
+    void Clear() {
+        faults.clear();
+        cuts.clear();
+    }
+};
+
 class RowChecker {
 public:
     RowChecker(const store::TFieldLayout& layout, bool truncate) : layout_(layout), truncate_(truncate) {}
 
     // The row's five values in code page 866 into rec, each cut to its
-    // field; false, with the faults told, when the row cannot go in.
-    bool Check(const TextRow& row, TBaseRec& rec) {
+    // field; false, with the faults in notes, when the row cannot go in.
+    // Touches nothing but rec and notes, so that rows are checked on
+    // several threads at once.
+    bool Check(const TextRow& row, TBaseRec& rec, RowNotes& notes) const {
+        notes.Clear();
         if (row.fault != RowFault::None) {  // where the row's cells end is not sure then
-            faults.Add(row, row.faultCell, FaultText(row.fault));
+            notes.faults.emplace_back(row.faultCell, FaultText(row.fault));
             return false;
         }
         if (row.columns != 5 && row.columns != 6) {
-            faults.Add(row, 6, Counted(static_cast<std::int64_t>(row.columns), "столбец", "столбца", "столбцов") +
-                                   ", нужно 5 (или 6 с номером записи, который не читается)");
+            notes.faults.emplace_back(6, Counted(static_cast<std::int64_t>(row.columns), "столбец", "столбца",
+                                                 "столбцов") +
+                                             ", нужно 5 (или 6 с номером записи, который не читается)");
             return false;
         }
-        const std::size_t before = faults.Count();
         for (std::size_t c = 0; c < 5; ++c) {
             std::string& value = rec.*kRecField[c];
             value.clear();
             char32_t bad = 0;
             if (AppendValueToStore(value, row.cells[c], &bad))
-                FitField(row, c, value);
+                FitField(c, value, notes);
             else
-                faults.Add(row, c, RefusedCharText(bad));
+                notes.faults.emplace_back(c, RefusedCharText(bad));
         }
-        return faults.Count() == before;
+        return notes.faults.empty();
+    }
+
+    // What a check found, told in the order of the rows.
+    void Tell(const TextRow& row, const RowNotes& notes) {
+        for (const auto& [column, what] : notes.faults) faults.Add(row, column, what);
+        for (const auto& [column, what] : notes.cuts) cut.Add(row, column, what);
     }
 
     Faults faults;
@@ -193,7 +220,7 @@ private:
     // A value longer than its field is refused, or cut with --truncate;
     // blanks at its end that the field has no room for go silently, as the
     // field is filled with blanks anyway.
-    void FitField(const TextRow& row, std::size_t c, std::string& value) {
+    void FitField(std::size_t c, std::string& value, RowNotes& notes) const {
         const std::size_t len = layout_[kColumnField[c]].Len;
         if (value.size() <= len) return;
         const std::size_t textEnd = value.find_last_not_of(' ');
@@ -202,10 +229,10 @@ private:
             const std::string what = Counted(static_cast<std::int64_t>(textLen), "знак", "знака", "знаков") +
                                      ", а поле вмещает " + std::to_string(len);
             if (!truncate_) {
-                faults.Add(row, c, what);
+                notes.faults.emplace_back(c, what);
                 return;
             }
-            cut.Add(row, c, what + ": обрезано");
+            notes.cuts.emplace_back(c, what + ": обрезано");
         }
         value.resize(len);
     }
@@ -222,15 +249,52 @@ std::string Outcome(bool restored, const std::string& table) {
     return "таблицу не удалось вернуть к прежнему виду: проверьте её (abonix-cli check \"" + table + "\")";
 }
 
+// A batch of rows checked, each row's values and notes where its index is.
+struct CheckedRows {
+    std::vector<TBaseRec> recs;
+    std::vector<RowNotes> notes;
+    std::vector<char> good;
+};
+
+// The rows are checked on a few threads, each a share of the batch; what
+// they found is told afterwards in the rows' order, so the faults listed
+// are the same as of one thread.
+void CheckBatch(const RowChecker& checker, std::span<const TextRow> batch, CheckedRows& checked) {
+    if (checked.recs.size() < batch.size()) {
+        checked.recs.resize(batch.size());
+        checked.notes.resize(batch.size());
+        checked.good.resize(batch.size());
+    }
+    const unsigned threads = store::ThreadsToUse(kCheckThreads);
+    store::OnThreads(threads, [&](unsigned t) {
+        const auto [from, to] = store::ShareOf(batch.size(), t, threads);
+        for (std::size_t i = from; i < to; ++i) {
+            TBaseRec& rec = checked.recs[i];
+            for (const auto field : kRecField)  // a long value's room is given back, as the reader does
+                if ((rec.*field).capacity() > kKeptRoom) std::string().swap(rec.*field);
+            checked.good[i] = checker.Check(batch[i], rec, checked.notes[i]);
+        }
+    });
+}
+
 // One pass over the rows: each is checked and, while every row so far is
-// good and the count has room, added to the run (none for a dry run).
+// good and the count has room, added to the run (none for a dry run). The
+// rows are read on another thread meanwhile.
 std::int64_t PassOverRows(TextReader& reader, RowChecker& checker, TBase::AppendRun* run, std::int64_t room) {
-    TBaseRec rec;
-    TextRow row;
+    CheckedRows checked;
     std::int64_t rows = 0;
-    for (bool first = true; reader.Next(row); first = false) {
-        if ((first && IsHeader(row)) || !checker.Check(row, rec)) continue;
-        if (++rows <= room && run && checker.faults.Count() == 0) run->Add(rec);
+    ReadAhead ahead(reader);
+    bool first = true;
+    for (auto batch = ahead.Next(); !batch.empty(); batch = ahead.Next()) {
+        CheckBatch(checker, batch, checked);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const bool header = first && IsHeader(batch[i]);
+            first = false;
+            if (header) continue;
+            checker.Tell(batch[i], checked.notes[i]);
+            if (!checked.good[i]) continue;
+            if (++rows <= room && run && checker.faults.Count() == 0) run->Add(checked.recs[i]);
+        }
     }
     return rows;
 }

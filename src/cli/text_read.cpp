@@ -1,6 +1,7 @@
 #include "cli/text_read.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace cli {
@@ -9,11 +10,32 @@ namespace {
 
 constexpr std::size_t kReadBlock = 1 << 20;
 constexpr int kEnd = -1;
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+
+// Whether a byte of the word is zero: exact, with no false finding.
+constexpr std::uint64_t HasZeroByte(std::uint64_t v) { return (v - kEachByte) & ~v & kTopBits; }
 
 }  // namespace
 
 TextReader::TextReader(std::istream& in, TextFormat format, std::size_t keptCells)
-    : in_(in), format_(format), keptCells_(keptCells), buf_(kReadBlock) {}
+    : in_(in),
+      format_(format),
+      keptCells_(keptCells),
+      plainStops_(format == TextFormat::Csv ? StopsOf({',', '"', '\n', '\r'}) : StopsOf({'\t', '\n', '\r'})),
+      quotedStops_(StopsOf({'"', '\n', '\r'})),
+      buf_(kReadBlock) {}
+
+TextReader::StopBytes TextReader::StopsOf(std::initializer_list<unsigned char> bytes) {
+    StopBytes stops;
+    std::size_t k = 0;
+    for (const unsigned char b : bytes) {
+        stops.table[b] = true;
+        stops.words[k++] = kEachByte * b;
+    }
+    while (k < stops.words.size()) stops.words[k++] = stops.words[0];  // a repeated one finds nothing new
+    return stops;
+}
 
 bool TextReader::Refill() {
     if (!in_) return false;
@@ -21,16 +43,6 @@ bool TextReader::Refill() {
     at_ = 0;
     end_ = static_cast<std::size_t>(in_.gcount());
     return end_ > 0;
-}
-
-int TextReader::Get() {
-    if (at_ == end_ && !Refill()) return kEnd;
-    return static_cast<unsigned char>(buf_[at_++]);
-}
-
-int TextReader::Peek() {
-    if (at_ == end_ && !Refill()) return kEnd;
-    return static_cast<unsigned char>(buf_[at_]);
 }
 
 // The first fault of a row is the one told, but for a quote that never
@@ -43,16 +55,29 @@ void TextReader::NoteFault(TextRow& row, RowFault fault, std::size_t cell) {
     row.faultCell = cell;
 }
 
-// Appends the bytes up to the first that `stop` accepts and leaves it
-// next; false at the end of the input.
-template <class Stop>
-bool TextReader::TakeUntil(std::string& cell, Stop stop) {
+// Appends the bytes up to the first of `stops` and leaves it next; false
+// at the end of the input. A value is scanned by table, not byte by byte
+// through calls: the reader's time is mostly this loop.
+bool TextReader::TakeUntil(std::string& cell, const StopBytes& stops) {
     for (;;) {
         if (at_ == end_ && !Refill()) return false;
         const char* from = buf_.data() + at_;
         const char* to = buf_.data() + end_;
         const char* p = from;
-        while (p != to && !stop(static_cast<unsigned char>(*p))) ++p;
+        while (to - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            std::uint64_t found = 0;
+            for (const std::uint64_t stop : stops.words) found |= HasZeroByte(word ^ stop);
+            if (found == 0) {
+                p += 8;
+                continue;
+            }
+            // The lowest mark is always a true one; the lowest byte is the first where bytes are so kept.
+            if constexpr (std::endian::native == std::endian::little) p += std::countr_zero(found) / 8;
+            break;
+        }
+        while (p != to && !stops.table[static_cast<unsigned char>(*p)]) ++p;
         cell.append(from, p);
         if (cell.size() > kLongestValue) {
             cell.resize(kLongestValue);
@@ -67,7 +92,7 @@ bool TextReader::TakeUntil(std::string& cell, Stop stop) {
 // for one. A line break inside counts as a line of the file.
 void TextReader::ReadQuoted(TextRow& row, std::string& cell, std::size_t index) {
     for (;;) {
-        if (!TakeUntil(cell, [](unsigned char b) { return b == '"' || b == '\n' || b == '\r'; })) {
+        if (!TakeUntil(cell, quotedStops_)) {
             NoteFault(row, RowFault::NoClosingQuote, index);
             return;
         }
@@ -119,11 +144,8 @@ bool TextReader::Next(TextRow& row) {
             quoted = true;
         }
         const std::size_t quotedLen = cell.size();
-        const auto special = [separator, csv](unsigned char b) {
-            return b == separator || b == '\n' || b == '\r' || (csv && b == '"');
-        };
         int c = kEnd;
-        while (TakeUntil(cell, special)) {
+        while (TakeUntil(cell, plainStops_)) {
             c = Get();
             if (c != '"') break;
             NoteFault(row, quoted ? RowFault::TextAfterQuote : RowFault::QuoteInValue, index);

@@ -3,7 +3,10 @@
 // can be listed; the row says what was wrong with it.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <istream>
 #include <string>
 #include <vector>
@@ -47,17 +50,32 @@ public:
     bool Failed() const { return in_.bad(); }  // a read error, not the end
 
 private:
-    int Get();  // the next byte, or -1 at the end
-    int Peek();
+    // The next byte, or -1 at the end; here, to be inlined into the loops.
+    int Get() {
+        if (at_ == end_ && !Refill()) return -1;
+        return static_cast<unsigned char>(buf_[at_++]);
+    }
+    int Peek() {
+        if (at_ == end_ && !Refill()) return -1;
+        return static_cast<unsigned char>(buf_[at_]);
+    }
     bool Refill();
     void NoteFault(TextRow& row, RowFault fault, std::size_t cell);
     void ReadQuoted(TextRow& row, std::string& cell, std::size_t index);
-    template <class Stop>
-    bool TakeUntil(std::string& cell, Stop stop);
+    // The bytes that end a value: a table for one byte, and each of them
+    // repeated over a word, to pass eight bytes at a time.
+    struct StopBytes {
+        std::array<bool, 256> table{};
+        std::array<std::uint64_t, 4> words{};
+    };
+    static StopBytes StopsOf(std::initializer_list<unsigned char> bytes);
+    bool TakeUntil(std::string& cell, const StopBytes& stops);
 
     std::istream& in_;
     TextFormat format_;
     std::size_t keptCells_;
+    StopBytes plainStops_;   // the bytes that end a value not in quotes
+    StopBytes quotedStops_;  // and one in quotes
     std::string spill_;  // a column past those kept
     bool cut_ = false;   // the value read last was longer than kLongestValue
     std::vector<char> buf_;

@@ -317,5 +317,43 @@ TEST_F(ExportImportTest, LongListsComeOutInOrderAsRowByRow) {
     EXPECT_TRUE(exported.out == expectedExport);
 }
 
+// A file long enough to be read a batch of rows ahead and checked on
+// several threads, with rows of long values that end a batch early: the
+// rows go in in the file's order, and the faults are told with their lines
+// as one row at a time would tell them.
+TEST_F(ExportImportTest, LongImportsGoInInOrderAndTellFaultsAsRowByRow) {
+    const std::string empty = EmptyTable();
+    const std::string wide(60000, ' ');  // blanks past a field are no fault, and make a row take room
+    std::string file;
+    DbfTable expected = Table();
+    for (int i = 1; i <= 40000; ++i) {
+        const std::string tel = std::to_string(i), dom = std::to_string(i % 97);
+        file += tel + ",Ёлкин Ю." + (i % 200 == 0 ? wide : "") + ",Мира," + dom + ",\r\n";
+        expected.rows.push_back(Row(tel, "Ёлкин Ю.", "Мира", dom, ""));
+    }
+    auto r = RunCli({"import", empty, Write("long.csv", file)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "40000\n");
+    EXPECT_TRUE(Bytes(empty) == expected.Bytes());  // not EXPECT_EQ: a mismatch would print megabytes
+
+    // A fault every 1,500 rows, across the batches: the first twenty are
+    // listed in order, the rest counted.
+    std::string bad;
+    for (int i = 1; i <= 40000; ++i)
+        bad += std::to_string(i) + (i % 1500 == 0 ? ",Łukasz" : ",Б") + ",В,1,2\n";
+    const std::string before = Bytes(empty);
+    r = RunCli({"import", empty, Write("bad.csv", bad)});
+    EXPECT_EQ(r.status, 1);
+    std::string listed;
+    for (int i = 1500; i <= 30000; i += 1500)
+        listed += "  строка " + std::to_string(i) + ", столбец «Фамилия»: знак \"Ł\" (U+0141)";
+    std::string told;
+    for (std::size_t at = r.err.find("  строка "); at != std::string::npos; at = r.err.find("  строка ", at + 1))
+        told += r.err.substr(at, r.err.find(" (U+0141)", at) + 9 - at);
+    EXPECT_EQ(told, listed);
+    EXPECT_TRUE(Has(r.err, "и ещё 6 (всего строк: 26)")) << r.err;
+    EXPECT_TRUE(Bytes(empty) == before);
+}
+
 }  // namespace
 }  // namespace clitest
