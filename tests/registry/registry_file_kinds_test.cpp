@@ -4,6 +4,7 @@
 // run out of memory, and a link must stay a link.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -192,6 +193,26 @@ TEST_F(RegistryFileKinds, FileThatWouldOutgrowTheBoundIsNotWritten) {
     }
     EXPECT_EQ(testkit::ReadFileBytes(FilePath()), kSettings);
     EXPECT_FALSE(fs::exists(FilePath() + ".tmp"));
+}
+
+// A system error reads as the plain reason with the code's name, as the
+// file layer's errors do, not as the code and the system's English text.
+TEST_F(RegistryFileKinds, ALinkThatLeadsInACircleIsToldInPlainWords) {
+    MakeFolder();
+    fs::create_symlink(FilePath(), FilePath());
+    platform::reg::RegFile file(FilePath());
+    try {
+        file.Update([](platform::reg::Key& root) {
+            root.Ensure({"SOFTWARE", "Norvik", "Abonix"}).SetValue("Version", platform::reg::kTypeString, "2.0.0.0");
+            return true;
+        });
+        ADD_FAILURE() << "a circle of links was written through";
+    } catch (const RegistryError& error) {
+        const std::string what = error.what();
+        EXPECT_NE(what.find("(ELOOP)"), std::string::npos) << what;
+        EXPECT_EQ(what.find(std::to_string(ELOOP) + " (ELOOP)"), std::string::npos) << what;
+    }
+    EXPECT_TRUE(fs::is_symlink(FilePath()));
 }
 
 TEST_F(RegistryFileKinds, PipeAtTheLockIsAnErrorNotAWait) {

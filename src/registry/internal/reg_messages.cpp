@@ -80,8 +80,9 @@ std::string Shortened(const std::string& text) {
 }
 
 RegistryError SystemFailure(const std::string& action, const std::string& subject, int code) {
-    return RegistryError("Ошибка реестра: не удалось " + action + " " + subject + ": " +
-                         IoError::Describe(code));
+    // The plain reason, as the file layer's own errors give it, with the
+    // code's name for whoever looks it up.
+    return RegistryError("Ошибка реестра: не удалось " + action + " " + subject + ": " + IoError::Reason(code));
 }
 
 }  // namespace platform::reg
