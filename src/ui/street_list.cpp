@@ -75,6 +75,10 @@ void TStreetList::AddDos(std::string_view dosValue) {
     Insert(text::DosToWin(dosValue));
 }
 
+void TStreetList::AddDosRun(const TSeenValues& run) {
+    for (const std::string& value : run.Values()) AddDos(value);
+}
+
 void TStreetList::Insert(std::string winValue) {
     QString key = widgets::FromWin(winValue);
     const auto at = std::lower_bound(keys_.begin(), keys_.end(), key,

@@ -71,6 +71,17 @@ const ReadCase kReads[] = {
          b.ReadFieldToEnd(store::fiTel, [&](std::string_view tel) { tels.emplace_back(tel.substr(0, tel.find(' '))); });
          return tels;
      }, false},
+    {"ReadFieldToEndInRuns", [](TBase& b) {
+         std::vector<std::vector<std::string>> runs;
+         b.SeekRec(1);
+         const unsigned counted = b.ReadFieldToEndInRuns(
+             store::fiTel, [&](unsigned count) { runs.resize(count); },
+             [&](unsigned run, std::string_view tel) { runs[run].emplace_back(tel.substr(0, tel.find(' '))); },
+             {});
+         std::vector<std::string> tels;
+         for (unsigned r = 0; r < counted; ++r) tels.insert(tels.end(), runs[r].begin(), runs[r].end());
+         return tels;
+     }, false},
 };
 
 // What is wrong with one read: a kept record missing or seen twice, or a

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "registration_support.h"
@@ -494,6 +495,62 @@ TEST_F(RegistrationTest, ProgressWindowDuringARegistration) {
     EXPECT_EQ(watch.shown, (std::vector<QString>{"0%", "40%", "80%"}));
     EXPECT_EQ(dialogs::Form3, nullptr);
     EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 1250  "));
+}
+
+// A table long enough to be read on several threads: each value's first
+// form in the table stands even where a later run meets another form first,
+// the blank entry goes, and the list is the one a reading of every record in
+// order makes; the gauge moves on and ends where that reading ends it.
+TEST_F(RegistrationTest, ALongTableReadInRunsListsTheStreetsOfAReadingInOrder) {
+    constexpr int kRecords = 140000;
+    testkit::DbfTable t;
+    for (int i = 0; i < kRecords; ++i) {
+        std::string street = "Улица " + std::to_string(i * 7919 % 5003);
+        if (i == 5) street = "Мира";
+        if (i == 70001) street = "МИРА";
+        if (i == 100000) street = "мира";
+        if (i == 90000) street = "заречная";
+        if (i == 120000) street = "Заречная";
+        if (i == 130000) street = "";
+        t.rows.push_back(Row({"1", "А", street.c_str(), "1", "1"}));
+    }
+    const std::string table = WriteTable(t);
+
+    struct TGaugeWatch : QObject {
+        std::vector<int> shown;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && o->objectName() == QStringLiteral("pb") && dialogs::Form3)
+                if (shown.empty() || shown.back() != dialogs::Form3->pb->Progress())
+                    shown.push_back(dialogs::Form3->pb->Progress());
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    qApp->removeEventFilter(&watch);
+
+    TelBase->SeekRec(1);
+    ui::TStreetList inOrder;
+    TelBase->ReadFieldToEnd(store::fiUl, [&](std::string_view street) { inOrder.AddDos(street); });
+    inOrder.DropBlankFirst();
+    const std::vector<std::string>& listed = inOrder.Entries();
+    EXPECT_EQ(listed.size(), 5003u + 2u);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), Street("Мира")), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), Street("заречная")), listed.end());
+    EXPECT_EQ(StoredString("Street"), text::Cp1251ToUtf8(registration::ToCommaText(listed)));
+    EXPECT_EQ(Differences(StoredBinary("IDBase"),
+                          ExpectedIDBase(kRecords, testkit::DbfTable::DefaultFields(), table,
+                                         static_cast<std::int32_t>(listed.size()))),
+              "");
+    ASSERT_EQ(form->DBUl->count(), static_cast<int>(listed.size()));
+    EXPECT_EQ(form->DBUl->itemText(0).toStdString(), text::Cp1251ToUtf8(listed.front()));
+
+    ASSERT_GE(watch.shown.size(), 2u);
+    EXPECT_EQ(watch.shown.front(), 0);
+    EXPECT_TRUE(std::is_sorted(watch.shown.begin(), watch.shown.end()));
+    EXPECT_EQ(watch.shown.back(), kRecords);
+    EXPECT_EQ(dialogs::Form3, nullptr);
 }
 
 }  // namespace
