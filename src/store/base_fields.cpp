@@ -14,8 +14,6 @@ namespace store {
 
 namespace {
 constexpr std::size_t kFieldBlock = 1024 * 1024;
-// Shorter reads take one thread: starting others costs more than they save.
-constexpr std::int64_t kParallelFieldReadFrom = 1 << 17;
 }  // namespace
 
 // Ends as a run of ReadNext calls to the end ends: after the last record
@@ -40,7 +38,7 @@ unsigned TBase::ReadFieldToEndInRuns(TFieldIndex field, const std::function<void
     const std::int64_t counted = std::max<std::int64_t>(0, std::int64_t{recCount_} - curRec_ + 1);
     const std::int64_t held = std::max<std::int64_t>(0, (file_.Size() - RecordOffset(curRec_)) / recLen_);
     const std::int64_t records = std::min(counted, held);
-    const unsigned threads = records >= kParallelFieldReadFrom ? ThreadsToUse() : 1u;
+    const unsigned threads = records >= kReadOnThreadsFrom ? ThreadsToUse() : 1u;
     begin(threads);
     if (threads == 1) {
         std::int64_t read = 0;

@@ -14,9 +14,6 @@ namespace store {
 namespace {
 
 constexpr std::size_t kScanBlock = 1 << 20;
-// Shorter tables are read by one thread: starting others costs more than
-// they save.
-constexpr std::int32_t kParallelScanFrom = 1 << 17;
 constexpr char kAnyChar = '?';
 
 }  // namespace
@@ -98,7 +95,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     const std::int64_t size = file_.Size();
     const std::int32_t whole = RecordsHeldBy(size);
     if (!criteria.impossible && whole > 0) {
-        const unsigned threads = whole >= kParallelScanFrom ? ThreadsToUse() : 1u;
+        const unsigned threads = whole >= kReadOnThreadsFrom ? ThreadsToUse() : 1u;
         if (threads > 1)
             ScanInParallel(criteria, whole, threads);
         else
