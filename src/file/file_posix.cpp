@@ -196,7 +196,8 @@ bool File::LockedElsewhere(std::int64_t offset, std::int64_t len) {
 
 bool File::StillNamed() {
     RequireOpen();
-    struct stat open {}, named {};
+    struct stat open {};
+    struct stat named {};
     if (::fstat(Fd(handle_), &open) != 0) Fail(errno);
     if (::stat(path_.c_str(), &named) != 0) return false;
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
