@@ -169,8 +169,9 @@ public:
             return false;
         }
         if (row.columns != 5 && row.columns != 6) {
-            faults.Add(row, 6, Counted(static_cast<std::int64_t>(row.columns), "столбец", "столбца", "столбцов") +
-                                   ", нужно 5 (или 6 с номером записи, который не читается)");
+            faults.Add(row, 6,
+                       Counted(static_cast<std::int64_t>(row.columns), "столбец", "столбца", "столбцов") +
+                           ", нужно 5 (или 6 с номером записи, который не читается)");
             return false;
         }
         const std::size_t before = faults.Count();
@@ -249,8 +250,8 @@ int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
     run.emplace(*table);
     if (run->HeaderCount() != run->WholeRecords()) {
         err << prefix << "в заголовке таблицы \"" << o.table << "\" записей " << run->HeaderCount()
-            << ", а целых записей в файле " << run->WholeRecords() << "; сначала поправьте таблицу: abonix-cli check --repair \""
-            << o.table << "\". Ничего не записано.\n";
+            << ", а целых записей в файле " << run->WholeRecords()
+            << "; сначала поправьте таблицу: abonix-cli check --repair \"" << o.table << "\". Ничего не записано.\n";
         return kFindings;
     }
     const std::int64_t room = run->Room();

@@ -82,11 +82,11 @@ public:
 // Status codes of Open and Close.
 enum : std::uint8_t {
     stDone = 0,
-    stNoFileName = 1,      // Open
-    stNoSuchFile = 2,      // Open
-    stCannotOpen = 3,      // Open: not readable and writable, or not a table; Close: cannot close
-    stAlreadyOpen = 4,     // Open
-    stNotOpen = 5,         // Close
+    stNoFileName = 1,   // Open
+    stNoSuchFile = 2,   // Open
+    stCannotOpen = 3,   // Open: not readable and writable, or not a table; Close: cannot close
+    stAlreadyOpen = 4,  // Open
+    stNotOpen = 5,      // Close
 };
 
 // What Mend changed: the header's count before and after, whether the end

@@ -81,8 +81,7 @@ void TBase::ReadFieldInOrder(TFieldIndex field, const FieldVisitor& visit) {
 // calling thread, which reads the first run, tells the progress of all of
 // them. Moves FCurRec past the records the read counts.
 unsigned TBase::ReadFieldInParallel(TFieldIndex field, std::int64_t records, unsigned threads,
-                                    const RunFieldVisitor& visit,
-                                    const std::function<void(std::int64_t)>& progress) {
+                                    const RunFieldVisitor& visit, const std::function<void(std::int64_t)>& progress) {
     struct Run {
         std::size_t read = 0;
         bool cut = false;  // another program cut the file without the lock
@@ -100,15 +99,15 @@ unsigned TBase::ReadFieldInParallel(TFieldIndex field, std::int64_t records, uns
         Run run;
         for (std::size_t rec = from; rec < to && !run.cut;) {
             const std::size_t wanted = std::min(to - rec, perBlock);
-            const std::size_t got = file_.ReadAt(RecordOffset(first + static_cast<std::int64_t>(rec)),
-                                                 block.data(), wanted * recLen);
+            const std::size_t got =
+                file_.ReadAt(RecordOffset(first + static_cast<std::int64_t>(rec)), block.data(), wanted * recLen);
             const std::size_t whole = std::min(wanted, got / recLen);
             for (std::size_t i = 0; i < whole; ++i) visit(t, std::string_view(block.data() + i * recLen + at, len));
             rec += whole;
             run.read += whole;
             run.cut = whole < wanted;
-            const std::int64_t all = readByAll.fetch_add(static_cast<std::int64_t>(whole)) +
-                                     static_cast<std::int64_t>(whole);
+            const std::int64_t all =
+                readByAll.fetch_add(static_cast<std::int64_t>(whole)) + static_cast<std::int64_t>(whole);
             if (t == 0 && progress) progress(all);
         }
         runs[t] = run;

@@ -92,7 +92,8 @@ void TStreetList::Insert(std::string winValue) {
 void TStreetList::DropBlankFirst() {
     if (entries_.empty()) return;
     const std::string& first = entries_.front();
-    const bool blank = std::all_of(first.begin(), first.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+    const bool blank =
+        std::all_of(first.begin(), first.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
     if (!blank) return;
     entries_.erase(entries_.begin());
     keys_.erase(keys_.begin());

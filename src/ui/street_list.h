@@ -7,8 +7,8 @@
 #include <QCollator>
 #include <QString>
 
-#include <string>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 

@@ -53,35 +53,44 @@ std::vector<std::string> FoundTels(TBase& base) {
 }
 
 const ReadCase kReads[] = {
-    {"Find, every record", [](TBase& b) {
+    {"Find, every record",
+     [](TBase& b) {
          b.Find(TBaseRec{});
          return FoundTels(b);
-     }, false},
-    {"Find, the kept records", [](TBase& b) {
+     },
+     false},
+    {"Find, the kept records",
+     [](TBase& b) {
          b.Find(Rec("K"));
          return FoundTels(b);
-     }, true},
-    {"FindExt", [](TBase& b) {
+     },
+     true},
+    {"FindExt",
+     [](TBase& b) {
          b.FindExt(Rec("?"));
          return FoundTels(b);
-     }, false},
-    {"ReadFieldToEnd", [](TBase& b) {
+     },
+     false},
+    {"ReadFieldToEnd",
+     [](TBase& b) {
          std::vector<std::string> tels;
          b.SeekRec(1);
          b.ReadFieldToEnd(store::fiTel, [&](std::string_view tel) { tels.emplace_back(tel.substr(0, tel.find(' '))); });
          return tels;
-     }, false},
-    {"ReadFieldToEndInRuns", [](TBase& b) {
+     },
+     false},
+    {"ReadFieldToEndInRuns",
+     [](TBase& b) {
          std::vector<std::vector<std::string>> runs;
          b.SeekRec(1);
          const unsigned counted = b.ReadFieldToEndInRuns(
              store::fiTel, [&](unsigned count) { runs.resize(count); },
-             [&](unsigned run, std::string_view tel) { runs[run].emplace_back(tel.substr(0, tel.find(' '))); },
-             {});
+             [&](unsigned run, std::string_view tel) { runs[run].emplace_back(tel.substr(0, tel.find(' '))); }, {});
          std::vector<std::string> tels;
          for (unsigned r = 0; r < counted; ++r) tels.insert(tels.end(), runs[r].begin(), runs[r].end());
          return tels;
-     }, false},
+     },
+     false},
 };
 
 // What is wrong with one read: a kept record missing or seen twice, or a
