@@ -1,5 +1,6 @@
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>  // after windows.h, whose types it uses
 
 #include "cli/std_streams.h"
 #include "file/io_error.h"
