@@ -50,14 +50,22 @@ Options Parse(int argc, char** argv) {
             if (i + 1 >= args.size()) Usage(a + " needs a value");
             return args[++i];
         };
-        if (a == "--help" || a == "-h") Usage("");
-        else if (a == "--generate") o.generate = std::stol(value());
-        else if (a == "--generator") o.generator = value();
-        else if (a == "--runs") o.runs = std::stoi(value());
-        else if (a == "--fio") o.fio = value();
-        else if (a == "--tel") o.tel = value();
-        else if (!a.empty() && a[0] != '-' && o.table.empty()) o.table = a;
-        else Usage("unknown argument " + a);
+        if (a == "--help" || a == "-h")
+            Usage("");
+        else if (a == "--generate")
+            o.generate = std::stol(value());
+        else if (a == "--generator")
+            o.generator = value();
+        else if (a == "--runs")
+            o.runs = std::stoi(value());
+        else if (a == "--fio")
+            o.fio = value();
+        else if (a == "--tel")
+            o.tel = value();
+        else if (!a.empty() && a[0] != '-' && o.table.empty())
+            o.table = a;
+        else
+            Usage("unknown argument " + a);
     }
     if (o.table.empty()) Usage("no table given");
     if (o.runs < 1) Usage("--runs must be at least 1");
@@ -97,8 +105,7 @@ int main(int argc, char** argv) try {
     TBase base;
     base.SetFileName(o.table);
     if (base.Open() != store::stDone) throw std::runtime_error("the table " + o.table + " does not open");
-    const std::vector<bench::StoreCase> cases =
-        bench::StoreCases(base, o.table, {ToTable(o.fio), ToTable(o.tel)});
+    const std::vector<bench::StoreCase> cases = bench::StoreCases(base, o.table, {ToTable(o.fio), ToTable(o.tel)});
 
     bench::Results results(cases.size());
     bench::TimeCat(o.table);  // once untimed, so that every run finds the file in the page cache

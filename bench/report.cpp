@@ -23,8 +23,8 @@ std::string Padded(const std::string& s, std::size_t width) {
 
 void Row(std::ostream& out, const std::string& name, const Times& t, double cat, const std::string& count,
          const std::string& peak) {
-    out << "| " << Padded(name, 34) << " | " << Ms(t.Median()) << " | " << Ms(t.Min()) << " | " << Ms(t.Max())
-        << " | " << Format("%.2f", cat > 0 ? t.Median() / cat : 0) << " | " << count << " | " << peak << " |\n";
+    out << "| " << Padded(name, 34) << " | " << Ms(t.Median()) << " | " << Ms(t.Min()) << " | " << Ms(t.Max()) << " | "
+        << Format("%.2f", cat > 0 ? t.Median() / cat : 0) << " | " << count << " | " << peak << " |\n";
 }
 
 }  // namespace
@@ -33,8 +33,8 @@ void PrintReport(std::ostream& out, const std::string& table, TBase& base, const
                  const std::string& tel, const std::vector<StoreCase>& cases, const Results& results) {
     const double cat = results.cat.Median();
     out << "Table " << table << ": " << base.FRecCount() << " records of " << base.FRecLen() << " bytes, "
-        << Format("%.1f", static_cast<double>(base.FileSize()) / (1 << 20)) << " MiB; "
-        << results.cat.seconds.size() << " runs each, interleaved\n"
+        << Format("%.1f", static_cast<double>(base.FileSize()) / (1 << 20)) << " MiB; " << results.cat.seconds.size()
+        << " runs each, interleaved\n"
         << "FIO prefix \"" << fio << "\", TEL pattern \"" << tel << "\"\n\n"
         << "| case | median ms | min ms | max ms | x cat | count | peak RSS MiB |\n"
         << "|---|---|---|---|---|---|---|\n";

@@ -31,7 +31,8 @@ std::int64_t ReadWholeTable(TBase& base) {
 
 StoreCase SortCase(TBase& base, const std::string& name, std::uint8_t kind) {
     // Each sort starts from the match-all list in file order.
-    return {name, [&base] { base.Find(TBaseRec{}); }, [&base, kind] {
+    return {name, [&base] { base.Find(TBaseRec{}); },
+            [&base, kind] {
                 base.SortFound(kind);
                 return std::int64_t{base.FoundCount()};
             }};

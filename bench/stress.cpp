@@ -85,15 +85,24 @@ Options Parse(int argc, char** argv) {
             return args[++i];
         };
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h") Usage("");
-        else if (a == "--writers") o.writers = std::stoi(value());
-        else if (a == "--appends") o.appends = std::stol(value());
-        else if (a == "--update-every") o.updateEvery = std::stol(value());
-        else if (a == "--delete-every") o.deleteEvery = std::stol(value());
-        else if (a == "--searchers") o.searchers = std::stoi(value());
-        else if (a == "--think-us") o.thinkUs = std::stol(value());
-        else if (a == "--table") o.table = value();
-        else Usage("unknown argument " + a);
+        if (a == "--help" || a == "-h")
+            Usage("");
+        else if (a == "--writers")
+            o.writers = std::stoi(value());
+        else if (a == "--appends")
+            o.appends = std::stol(value());
+        else if (a == "--update-every")
+            o.updateEvery = std::stol(value());
+        else if (a == "--delete-every")
+            o.deleteEvery = std::stol(value());
+        else if (a == "--searchers")
+            o.searchers = std::stoi(value());
+        else if (a == "--think-us")
+            o.thinkUs = std::stol(value());
+        else if (a == "--table")
+            o.table = value();
+        else
+            Usage("unknown argument " + a);
     }
     if (o.writers < 1 || o.searchers < 0 || o.writers + o.searchers > kMaxProcesses)
         Usage("too many or too few processes");
@@ -328,8 +337,7 @@ int main(int argc, char** argv) try {
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> writers, searchers;
-    for (int w = 0; w < o.writers; ++w)
-        writers.push_back(Spawn([&, w] { Writer(w, o, shared.of[w]).Run(); }));
+    for (int w = 0; w < o.writers; ++w) writers.push_back(Spawn([&, w] { Writer(w, o, shared.of[w]).Run(); }));
     for (int s = 0; s < o.searchers; ++s)
         searchers.push_back(Spawn([&, s] { Search(o, shared, shared.of[o.writers + s]); }));
     int failed = 0;
@@ -363,9 +371,8 @@ int main(int argc, char** argv) try {
     std::cout << o.writers << " writers x " << o.appends << " appends, an update after every " << o.updateEvery
               << "th, a delete after every " << o.deleteEvery << "th, " << o.thinkUs
               << " us between finding and changing; " << o.searchers << " searchers\n"
-              << "appends " << total.appends << ", updates " << total.updates << ", deletes " << total.deletes
-              << " in " << seconds << " s (" << static_cast<long>(static_cast<double>(changes) / seconds)
-              << " changes/s)\n"
+              << "appends " << total.appends << ", updates " << total.updates << ", deletes " << total.deletes << " in "
+              << seconds << " s (" << static_cast<long>(static_cast<double>(changes) / seconds) << " changes/s)\n"
               << "changes through a found entry refused because the record had moved or changed, and retried: "
               << total.refused << "; searches for moved records: " << total.searchesForMoved << "\n"
               << "searcher scans " << total.scans << ", records checked " << total.recordsSeen << ", torn "

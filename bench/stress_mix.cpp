@@ -50,7 +50,7 @@ using store::TBase;
 using store::TBaseRec;
 
 constexpr long kNever = LONG_MAX;
-constexpr int kSlots = 16;                 // slot 0: the base records; then one per writing process
+constexpr int kSlots = 16;                  // slot 0: the base records; then one per writing process
 constexpr std::int64_t kPerSlot = 1 << 15;  // record numbers a writing process may use
 constexpr int kCounters = kSlots + 4;
 
@@ -117,20 +117,31 @@ MixOptions Parse(int argc, char** argv) {
             return args[++i];
         };
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h") Usage("");
-        else if (a == "--base") o.base = std::stoll(value());
-        else if (a == "--appenders") o.appenders = std::stoi(value());
-        else if (a == "--updaters") o.updaters = std::stoi(value());
-        else if (a == "--deleters") o.deleters = std::stoi(value());
-        else if (a == "--changes") o.changes = std::stol(value());
-        else if (a == "--imports") o.imports = std::stoi(value());
-        else if (a == "--import-rows") o.importRows = std::stol(value());
-        else if (a == "--table") o.table = value();
-        else Usage("unknown argument " + a);
+        if (a == "--help" || a == "-h")
+            Usage("");
+        else if (a == "--base")
+            o.base = std::stoll(value());
+        else if (a == "--appenders")
+            o.appenders = std::stoi(value());
+        else if (a == "--updaters")
+            o.updaters = std::stoi(value());
+        else if (a == "--deleters")
+            o.deleters = std::stoi(value());
+        else if (a == "--changes")
+            o.changes = std::stol(value());
+        else if (a == "--imports")
+            o.imports = std::stoi(value());
+        else if (a == "--import-rows")
+            o.importRows = std::stol(value());
+        else if (a == "--table")
+            o.table = value();
+        else
+            Usage("unknown argument " + a);
     }
     if (o.appenders < 0 || o.updaters < 0 || o.deleters < 0 || o.Writers() >= kSlots) Usage("too many writers");
     if (o.base < 0 || o.base > 99'999'999 || o.changes < 1 || o.imports < 0 || o.importRows < 1) Usage("bad counts");
-    if (o.changes * 2 + 1000 > kPerSlot || o.imports * o.importRows > kPerSlot) Usage("too many records for one process");
+    if (o.changes * 2 + 1000 > kPerSlot || o.imports * o.importRows > kPerSlot)
+        Usage("too many records for one process");
     return o;
 }
 
@@ -275,8 +286,8 @@ void Importer(int slot, const MixOptions& o, MixShared& s) {
             out << "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n";
             for (std::int64_t n = first; n < first + o.importRows; ++n) {
                 const TBaseRec rec = MakeRecord({slot, n, 0});
-                out << Trimmed(rec.Tel) << ',' << Trimmed(rec.FIO) << ',' << Trimmed(rec.Ul) << ','
-                    << Trimmed(rec.Dom) << ',' << Trimmed(rec.Kv) << ",\r\n";
+                out << Trimmed(rec.Tel) << ',' << Trimmed(rec.FIO) << ',' << Trimmed(rec.Ul) << ',' << Trimmed(rec.Dom)
+                    << ',' << Trimmed(rec.Kv) << ",\r\n";
             }
         }
         s.used[slot] = first + o.importRows;
@@ -317,7 +328,11 @@ void Repairer(int index, const MixOptions& o, MixShared& s) {
 class Searcher {
 public:
     Searcher(int index, const MixOptions& o, MixShared& s)
-        : o_(o), s_(s), c_(s.of[index]), versions_(kSlots * kPerSlot), seen_(kSlots * kPerSlot),
+        : o_(o),
+          s_(s),
+          c_(s.of[index]),
+          versions_(kSlots * kPerSlot),
+          seen_(kSlots * kPerSlot),
           baseSeen_(static_cast<std::size_t>(o.base)) {
         Open(base_, o.table);
     }
@@ -541,10 +556,10 @@ int RunMix(int argc, char** argv) {
         total.deletes += c.deletes;
         total.imported += c.imported;
         total.refused += c.refused;
-        for (auto [sum, part] : {std::pair{&total.longestChangeUs, &c.longestChangeUs},
-                                 std::pair{&total.longestImportUs, &c.longestImportUs},
-                                 std::pair{&total.longestScanUs, &c.longestScanUs},
-                                 std::pair{&total.longestRepairUs, &c.longestRepairUs}})
+        for (auto [sum, part] :
+             {std::pair{&total.longestChangeUs, &c.longestChangeUs},
+              std::pair{&total.longestImportUs, &c.longestImportUs}, std::pair{&total.longestScanUs, &c.longestScanUs},
+              std::pair{&total.longestRepairUs, &c.longestRepairUs}})
             *sum = std::max(sum->load(), part->load());
         total.scans += c.scans;
         total.baseScans += c.baseScans;
@@ -557,9 +572,9 @@ int RunMix(int argc, char** argv) {
         total.problems += c.problems;
     }
     std::cout << writers.size() + loops.size() << " processes: " << o.appenders << " appenders, " << o.updaters
-              << " updaters, " << o.deleters << " deleters (changes through found entries), 1 importer ("
-              << o.imports << " x " << o.importRows << " rows), 1 check --repair loop, 2 search loops; "
-              << o.base << " base records\n"
+              << " updaters, " << o.deleters << " deleters (changes through found entries), 1 importer (" << o.imports
+              << " x " << o.importRows << " rows), 1 check --repair loop, 2 search loops; " << o.base
+              << " base records\n"
               << "appends " << total.appends << ", updates " << total.updates << ", deletes " << total.deletes
               << ", imported " << total.imported << " in " << seconds << " s; refused as stale and retried "
               << total.refused << "\n"
@@ -567,8 +582,8 @@ int RunMix(int argc, char** argv) {
               << Ms(total.longestImportUs) << " ms; longest search " << Ms(total.longestScanUs)
               << " ms; longest check --repair " << Ms(total.longestRepairUs) << " ms\n"
               << "searches: " << total.scans << " of every record, " << total.baseScans << " of the base records; "
-              << "entries checked " << total.checked << ": missing " << total.missing << ", doubled "
-              << total.doubled << ", false findings " << total.falseFound << "\n"
+              << "entries checked " << total.checked << ": missing " << total.missing << ", doubled " << total.doubled
+              << ", false findings " << total.falseFound << "\n"
               << "check --repair runs " << total.repairs << ", of them reporting the sound table damaged or copying it "
               << total.repairFaults << "\n";
     VerifyTable(o, shared, total);

@@ -27,8 +27,8 @@ std::string Format(const char* format, long long a, long long b = 0, long long c
 // between two versions, or between two records, fails it.
 unsigned long long Check(const RecordId& id) {
     unsigned long long h = 1469598103934665603ull;
-    for (long long part : {static_cast<long long>(id.writer), static_cast<long long>(id.number),
-                           static_cast<long long>(id.version)})
+    for (long long part :
+         {static_cast<long long>(id.writer), static_cast<long long>(id.number), static_cast<long long>(id.version)})
         h = (h ^ static_cast<unsigned long long>(part)) * 1099511628211ull;
     return h & 0xFFFFFFFFull;
 }

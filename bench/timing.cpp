@@ -1,11 +1,11 @@
 #include "timing.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <algorithm>
+#include <stdexcept>
 
 extern char** environ;
 

@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <filesystem>
-#include <optional>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,9 @@ class TAnswers : public widgets::TUserDialogs {
 public:
     explicit TAnswers(QString table) : table_(std::move(table)) { widgets::SetUserDialogs(this); }
     ~TAnswers() override { widgets::SetUserDialogs(nullptr); }
-    void Message(const QString&, const QString& text) override { std::cerr << "message: " << text.toStdString() << "\n"; }
+    void Message(const QString&, const QString& text) override {
+        std::cerr << "message: " << text.toStdString() << "\n";
+    }
     std::optional<QString> OpenFile(const widgets::TOpenFileRequest&) override { return table_; }
 
 private:
@@ -71,9 +73,12 @@ int main(int argc, char** argv) try {
     QString fio = QStringLiteral("Пет");
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-        else if (a == "--fio" && i + 1 < argc) fio = QString::fromUtf8(argv[++i]);
-        else if (table.empty() && !a.empty() && a[0] != '-') table = a;
+        if (a == "--runs" && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (a == "--fio" && i + 1 < argc)
+            fio = QString::fromUtf8(argv[++i]);
+        else if (table.empty() && !a.empty() && a[0] != '-')
+            table = a;
         else {
             std::cerr << "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX]\n";
             return 2;
@@ -92,7 +97,8 @@ int main(int argc, char** argv) try {
     ui::TForm1 form;  // the first start registers the table once, untimed
     form.show();
 
-    std::vector<Line> lines{Line("registration (SelectBase)"), Line("search " + fio.toStdString() + "… to the filled grid"),
+    std::vector<Line> lines{Line("registration (SelectBase)"),
+                            Line("search " + fio.toStdString() + "… to the filled grid"),
                             Line("search all, by address, to the filled grid"),
                             Line("re-sort all from the sort box (by phone)"),
                             Line("the grid's part of it: refill and paint"),

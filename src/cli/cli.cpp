@@ -30,8 +30,10 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"info", CmdInfo, "info ТАБЛИЦА", "Заголовок таблицы: число записей, длины заголовка и записи, пять полей, размер файла, метка конца."},
-    {"find", CmdFind, "find ТАБЛИЦА [--tel S] [--fio S] [--ul S] [--dom S] [--kv S] [--ext] [--sort tel|fio|adr] [--desc] [--count]",
+    {"info", CmdInfo, "info ТАБЛИЦА",
+     "Заголовок таблицы: число записей, длины заголовка и записи, пять полей, размер файла, метка конца."},
+    {"find", CmdFind,
+     "find ТАБЛИЦА [--tel S] [--fio S] [--ul S] [--dom S] [--kv S] [--ext] [--sort tel|fio|adr] [--desc] [--count]",
      "Поиск: каждое условие - начало своего поля; с --ext знак ? в телефоне означает любой знак.\n"
      "Выводит номер записи, телефон, ФИО, улицу, дом и квартиру через табуляцию;\n"
      "--sort упорядочивает найденное (--desc - по убыванию), --count выводит только число найденных."},
@@ -96,8 +98,9 @@ std::string ToStore(const std::string& utf8, const std::string& what) {
     char32_t bad = 0;
     const auto win = text::Utf8ToCp1251(utf8, &bad);
     if (!win) {
-        throw UsageError(what + ": знак " + (bad == 0xFFFD ? std::string() : "\"" + text::CodePointToUtf8(bad) + "\" ") +
-                         "(" + CodeText(bad) + ") не входит в кодовую страницу 1251; ничего не записано");
+        throw UsageError(what + ": знак " +
+                         (bad == 0xFFFD ? std::string() : "\"" + text::CodePointToUtf8(bad) + "\" ") + "(" +
+                         CodeText(bad) + ") не входит в кодовую страницу 1251; ничего не записано");
     }
     return WinToDos(*win);
 }
@@ -105,7 +108,8 @@ std::string ToStore(const std::string& utf8, const std::string& what) {
 std::string ValueToStore(const std::string& utf8, const std::string& what) {
     std::string dos;
     char32_t bad = 0;
-    if (!AppendValueToStore(dos, utf8, &bad)) throw UsageError(what + ": " + RefusedCharText(bad) + "; ничего не записано");
+    if (!AppendValueToStore(dos, utf8, &bad))
+        throw UsageError(what + ": " + RefusedCharText(bad) + "; ничего не записано");
     return dos;
 }
 
@@ -126,8 +130,9 @@ std::string RefusedCharText(char32_t bad) {
     }
     out += '(';
     out += CodeText(bad);
-    out += text::Cp1251CanHold(bad) ? ") таблица не хранит: в её кодовой странице 866 только знаки ASCII и русские буквы"
-                                    : ") не входит в кодовую страницу 1251";
+    out += text::Cp1251CanHold(bad)
+               ? ") таблица не хранит: в её кодовой странице 866 только знаки ASCII и русские буквы"
+               : ") не входит в кодовую страницу 1251";
     return out;
 }
 
@@ -226,8 +231,7 @@ std::string WhyNotOpened(const std::string& path, const std::string& otherwise) 
 OpenTable::OpenTable(const std::string& path) {
     base_.SetFileName(path);
     const std::uint8_t status = base_.Open();
-    if (status != store::stDone)
-        throw OpenError("таблица \"" + path + "\" не открыта: " + OpenFailure(path, status));
+    if (status != store::stDone) throw OpenError("таблица \"" + path + "\" не открыта: " + OpenFailure(path, status));
 }
 
 OpenTable::~OpenTable() { base_.Close(); }

@@ -59,20 +59,17 @@ std::string Describe(const TFinding& f, const store::TTableCheck& check) {
                    ": должна быть на 1 больше, на байт пометки удаления";
         case TFindingKind::CodePageByte:
             return "байт кодовой страницы (29) " + Hex(f.a) + " означает не 866 (для 866: 0x26 или 0x65)";
-        case TFindingKind::CountDiffers:
-            return "в заголовке записей " + N(f.a) + ", а целых записей в файле " + N(f.b);
+        case TFindingKind::CountDiffers: return "в заголовке записей " + N(f.a) + ", а целых записей в файле " + N(f.b);
         case TFindingKind::MarkedDeleted:
             return "запись " + N(f.a) + " помечена удалённой («*»): Abonix её показывает, другие программы пропускают";
-        case TFindingKind::OddFlag:
-            return "у записи " + N(f.a) + " байт пометки " + Hex(f.b) + ", а не пробел или «*»";
+        case TFindingKind::OddFlag: return "у записи " + N(f.a) + " байт пометки " + Hex(f.b) + ", а не пробел или «*»";
         case TFindingKind::ForeignByte:
             return "запись " + N(f.a) + ", поле «" + FieldName(f.c) + "»: байт " + Hex(f.b) +
                    " - не русская буква кодовой страницы 866 и не знак ASCII";
         case TFindingKind::NoEndMark:
             return f.a < 0 ? "нет метки конца 0x1A: файл кончается последней записью"
                            : "на месте метки конца 0x1A байт " + Hex(f.a);
-        case TFindingKind::BytesAfterEndMark:
-            return "после метки конца ещё " + Counted(f.a, "байт", "байта", "байт");
+        case TFindingKind::BytesAfterEndMark: return "после метки конца ещё " + Counted(f.a, "байт", "байта", "байт");
         case TFindingKind::CutRecord:
             return "запись " + N(check.wholeRecords + 1LL) + " обрезана: в файле " +
                    Counted(f.a, "байт", "байта", "байт") + " из " + N(f.b) + ", метки конца нет";

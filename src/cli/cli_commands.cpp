@@ -20,8 +20,11 @@ struct ValueArg {
     std::string TBaseRec::*field;
     const char* name;
 };
-constexpr ValueArg kValueArgs[5] = {{&TBaseRec::Tel, "телефон"}, {&TBaseRec::FIO, "ФИО"}, {&TBaseRec::Ul, "улица"},
-                                    {&TBaseRec::Dom, "дом"},     {&TBaseRec::Kv, "квартира"}};
+constexpr ValueArg kValueArgs[5] = {{&TBaseRec::Tel, "телефон"},
+                                    {&TBaseRec::FIO, "ФИО"},
+                                    {&TBaseRec::Ul, "улица"},
+                                    {&TBaseRec::Dom, "дом"},
+                                    {&TBaseRec::Kv, "квартира"}};
 
 // The five values TEL FIO UL DOM KV starting at args[first], checked before
 // the table is opened, so that a refusal writes nothing. Values to be
@@ -31,7 +34,8 @@ TBaseRec RecFromArgs(const Args& args, std::size_t first, bool written) {
     TBaseRec rec;
     for (std::size_t c = 0; c < 5; ++c) {
         const std::string& value = args[first + c];
-        rec.*kValueArgs[c].field = written ? ValueToStore(value, kValueArgs[c].name) : ToStore(value, kValueArgs[c].name);
+        rec.*kValueArgs[c].field =
+            written ? ValueToStore(value, kValueArgs[c].name) : ToStore(value, kValueArgs[c].name);
     }
     return rec;
 }
@@ -104,9 +108,11 @@ auto RefusedUnlessExpected(TBase& table, std::int32_t n, const TBaseRec& expecte
 int CmdInfo(const Args& args, std::ostream& out) {
     RequireArgs(args, 1);
     OpenTable table(args[0]);
-    static const std::pair<store::TFieldIndex, const char*> kFields[] = {
-        {store::fiTel, "телефон"}, {store::fiFIO, "ФИО"}, {store::fiUl, "улица"},
-        {store::fiDom, "дом"},     {store::fiKv, "квартира"}};
+    static const std::pair<store::TFieldIndex, const char*> kFields[] = {{store::fiTel, "телефон"},
+                                                                         {store::fiFIO, "ФИО"},
+                                                                         {store::fiUl, "улица"},
+                                                                         {store::fiDom, "дом"},
+                                                                         {store::fiKv, "квартира"}};
     out << "Файл: " << args[0] << "\n"
         << "Записей по заголовку: " << table->FRecCount() << "\n"
         << "Длина заголовка: " << table->FHeaderLen() << "\n"
@@ -149,8 +155,8 @@ int CmdGet(const Args& args, std::ostream& out) {
     TBaseRec rec;
     if (n >= 1 && n <= table->FRecCount()) table->ReadRec(n, rec);
     if (rec.RecNo != n || n < 1)
-        throw store::ERecordRange("записи номер " + args[1] + " нет в таблице \"" + args[0] + "\" (записей: " +
-                                  std::to_string(table->FRecCount()) + ")");
+        throw store::ERecordRange("записи номер " + args[1] + " нет в таблице \"" + args[0] +
+                                  "\" (записей: " + std::to_string(table->FRecCount()) + ")");
     PrintRec(out, rec);
     return kDone;
 }

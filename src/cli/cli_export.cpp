@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "cli/cli_search.h"
-#include "cli/found_rows.h"
 #include "cli/cli_support.h"
+#include "cli/found_rows.h"
 #include "cli/text_write.h"
 
 namespace cli {
@@ -97,8 +97,10 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     for (std::size_t c = 0; c < 6; ++c) AppendCell(header, kColumnNames[c], o.format, c == 0);
     EndRow(header, o.format);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    WriteFoundRows(*table, found, out, [&o](const std::array<std::string_view, 5>& fields, std::int32_t recNo,
-                                            std::string& block) { AppendRow(o, fields, recNo, block); });
+    WriteFoundRows(*table, found, out,
+                   [&o](const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& block) {
+                       AppendRow(o, fields, recNo, block);
+                   });
     return kDone;
 }
 

@@ -12,9 +12,9 @@
 #include <iostream>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
-#include <string_view>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -190,9 +190,9 @@ public:
             return false;
         }
         if (row.columns != 5 && row.columns != 6) {
-            notes.faults.emplace_back(6, Counted(static_cast<std::int64_t>(row.columns), "столбец", "столбца",
-                                                 "столбцов") +
-                                             ", нужно 5 (или 6 с номером записи, который не читается)");
+            notes.faults.emplace_back(
+                6, Counted(static_cast<std::int64_t>(row.columns), "столбец", "столбца", "столбцов") +
+                       ", нужно 5 (или 6 с номером записи, который не читается)");
             return false;
         }
         for (std::size_t c = 0; c < 5; ++c) {
@@ -313,8 +313,8 @@ int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
     run.emplace(*table);
     if (run->HeaderCount() != run->WholeRecords()) {
         err << prefix << "в заголовке таблицы \"" << o.table << "\" записей " << run->HeaderCount()
-            << ", а целых записей в файле " << run->WholeRecords() << "; сначала поправьте таблицу: abonix-cli check --repair \""
-            << o.table << "\". Ничего не записано.\n";
+            << ", а целых записей в файле " << run->WholeRecords()
+            << "; сначала поправьте таблицу: abonix-cli check --repair \"" << o.table << "\". Ничего не записано.\n";
         return kFindings;
     }
     const std::int64_t room = run->Room();

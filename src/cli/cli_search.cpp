@@ -11,9 +11,11 @@ using store::TBase;
 using store::TBaseRec;
 
 bool TakeSearchOption(const Args& args, std::size_t& i, SearchOptions& search) {
-    static const std::map<std::string, std::string TBaseRec::*> kCriteria = {
-        {"--tel", &TBaseRec::Tel}, {"--fio", &TBaseRec::FIO}, {"--ul", &TBaseRec::Ul},
-        {"--dom", &TBaseRec::Dom}, {"--kv", &TBaseRec::Kv}};
+    static const std::map<std::string, std::string TBaseRec::*> kCriteria = {{"--tel", &TBaseRec::Tel},
+                                                                             {"--fio", &TBaseRec::FIO},
+                                                                             {"--ul", &TBaseRec::Ul},
+                                                                             {"--dom", &TBaseRec::Dom},
+                                                                             {"--kv", &TBaseRec::Kv}};
     if (i >= args.operandsFrom) return false;
     const std::string& a = args[i];
     if (auto c = kCriteria.find(a); c != kCriteria.end()) {
@@ -21,10 +23,14 @@ bool TakeSearchOption(const Args& args, std::size_t& i, SearchOptions& search) {
         search.criteria.*(c->second) = ToStore(args[i], a);
     } else if (a == "--sort") {
         if (++i == args.size()) throw UsageError("после --sort нужен порядок: tel, fio или adr");
-        if (args[i] == "tel") search.sort = store::skTel;
-        else if (args[i] == "fio") search.sort = store::skFIO;
-        else if (args[i] == "adr") search.sort = store::skAdr;
-        else throw UsageError("неизвестный порядок \"" + args[i] + "\": нужен tel, fio или adr");
+        if (args[i] == "tel")
+            search.sort = store::skTel;
+        else if (args[i] == "fio")
+            search.sort = store::skFIO;
+        else if (args[i] == "adr")
+            search.sort = store::skAdr;
+        else
+            throw UsageError("неизвестный порядок \"" + args[i] + "\": нужен tel, fio или adr");
     } else if (a == "--ext") {
         search.ext = true;
     } else if (a == "--desc") {

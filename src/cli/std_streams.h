@@ -40,7 +40,7 @@ protected:
     int sync() override;
 
 private:
-    void Open();                                // the system's handle, and whether it is a terminal
+    void Open();                                 // the system's handle, and whether it is a terminal
     void Emit(const char* data, std::size_t n);  // to the system, all of it
     [[noreturn]] static void EndOnClosedPipe();
 

@@ -1,5 +1,5 @@
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include "cli/std_streams.h"
 #include "file/io_error.h"

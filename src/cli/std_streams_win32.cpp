@@ -1,5 +1,6 @@
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h>  // after windows.h, whose types it uses
 
 #include "cli/std_streams.h"
 #include "file/io_error.h"
@@ -82,7 +83,8 @@ void StdStreamBuf::Emit(const char* data, std::size_t n) {
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
         if (!WriteFile(h, data, chunk, &put, nullptr)) {
             const DWORD code = GetLastError();
-            if (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED) EndOnClosedPipe();
+            if (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED)
+                EndOnClosedPipe();
             if (which_ == kErr) return;
             throw platform::IoError(static_cast<int>(code), "стандартный вывод");
         }

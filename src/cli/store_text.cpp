@@ -22,8 +22,7 @@ constexpr std::uint64_t kTopBits = 0x8080808080808080u;
 // Whether all eight bytes are printable ASCII (0x20 to 0x7E): no top bit,
 // none that adding 0x60 leaves below 0x80, none that adding 1 lifts to it.
 constexpr bool AllPrintable(std::uint64_t w) {
-    return (w & kTopBits) == 0 && ((w + 0x60 * kEachByte) & kTopBits) == kTopBits &&
-           ((w + kEachByte) & kTopBits) == 0;
+    return (w & kTopBits) == 0 && ((w + 0x60 * kEachByte) & kTopBits) == kTopBits && ((w + kEachByte) & kTopBits) == 0;
 }
 
 // The code page 866 byte for each code point below kTableEnd that the

@@ -48,8 +48,8 @@ bool TextReader::Refill() {
 // The first fault of a row is the one told, but for a quote that never
 // closes: the line breaks it swallowed are no fault of their own.
 void TextReader::NoteFault(TextRow& row, RowFault fault, std::size_t cell) {
-    const bool unclosed = fault == RowFault::NoClosingQuote && row.fault == RowFault::LineBreakInValue &&
-                          row.faultCell == cell;
+    const bool unclosed =
+        fault == RowFault::NoClosingQuote && row.fault == RowFault::LineBreakInValue && row.faultCell == cell;
     if (row.fault != RowFault::None && !unclosed) return;
     row.fault = fault;
     row.faultCell = cell;

@@ -76,8 +76,8 @@ private:
     std::size_t keptCells_;
     StopBytes plainStops_;   // the bytes that end a value not in quotes
     StopBytes quotedStops_;  // and one in quotes
-    std::string spill_;  // a column past those kept
-    bool cut_ = false;   // the value read last was longer than kLongestValue
+    std::string spill_;      // a column past those kept
+    bool cut_ = false;       // the value read last was longer than kLongestValue
     std::vector<char> buf_;
     std::size_t at_ = 0;
     std::size_t end_ = 0;

@@ -1,8 +1,8 @@
-#include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <ctime>
 
 #include "file/file.h"
 #include "file/file_faults.h"
@@ -112,7 +112,8 @@ std::size_t File::ReadAt(std::int64_t offset, void* buf, std::size_t n) const {
     auto* p = static_cast<char*>(buf);
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(Fd(handle_), p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t got =
+            ::pread(Fd(handle_), p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail(errno);
@@ -196,7 +197,8 @@ bool File::LockedElsewhere(std::int64_t offset, std::int64_t len) {
 
 bool File::StillNamed() {
     RequireOpen();
-    struct stat open {}, named {};
+    struct stat open {};
+    struct stat named {};
     if (::fstat(Fd(handle_), &open) != 0) Fail(errno);
     if (::stat(path_.c_str(), &named) != 0) return false;
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;

@@ -15,21 +15,18 @@ HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 // is not valid UTF-8.
 std::wstring WidePath(const std::string& path) {
     if (path.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                                      static_cast<int>(path.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), nullptr, 0);
     if (n <= 0) return {};
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                        wide.data(), n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(), n);
     return wide;
 }
 
 int LastError() { return static_cast<int>(GetLastError()); }
 
 // ReadFile and WriteFile move at most a DWORD at a time.
-DWORD Chunk(std::size_t left) {
-    return left > 0x40000000u ? DWORD{0x40000000u} : static_cast<DWORD>(left);
-}
+DWORD Chunk(std::size_t left) { return left > 0x40000000u ? DWORD{0x40000000u} : static_cast<DWORD>(left); }
 
 OVERLAPPED At(std::int64_t offset) {
     OVERLAPPED at{};
@@ -244,8 +241,8 @@ FileStamp File::Stamp() {
 bool File::Recent(const FileStamp& stamp) {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    const std::int64_t ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) |
-                                                         now.dwLowDateTime);
+    const std::int64_t ticks =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
     const std::int64_t last = stamp.modified > stamp.changed ? stamp.modified : stamp.changed;
     return ticks - last < kRecentTicks;
 }

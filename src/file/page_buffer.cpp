@@ -27,8 +27,7 @@ void PageBuffer::Reserve(std::size_t bytes) {
 // of length 0) gets mapped room, so that callers never copy to or compare at
 // a null address.
 char* PageBuffer::Extend(std::size_t n) {
-    if (size_ + n > capacity_ || data_ == nullptr)
-        Reserve(std::max({capacity_ * 2, size_ + n, std::size_t{1}}));
+    if (size_ + n > capacity_ || data_ == nullptr) Reserve(std::max({capacity_ * 2, size_ + n, std::size_t{1}}));
     char* at = data_ + size_;
     size_ += n;
     return at;

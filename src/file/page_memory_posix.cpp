@@ -1,8 +1,8 @@
 #include "file/page_buffer.h"
 
+#include <sys/mman.h>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 namespace platform {
 

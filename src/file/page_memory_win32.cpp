@@ -1,7 +1,7 @@
 #include "file/page_buffer.h"
 
-#include <new>
 #include <windows.h>
+#include <new>
 
 namespace platform {
 

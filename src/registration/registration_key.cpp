@@ -38,9 +38,18 @@ struct TStoredRegistration {
     // As far as the registry lets it: this runs when a write just failed.
     void PutBack(platform::Registry& reg) const noexcept {
         try {
-            if (version) reg.WriteString(kValueVersion, *version); else reg.DeleteValue(kValueVersion);
-            if (block) reg.WriteBinaryData(kValueIDBase, block->data(), block->size()); else reg.DeleteValue(kValueIDBase);
-            if (streets) reg.WriteString(kValueStreet, *streets); else reg.DeleteValue(kValueStreet);
+            if (version)
+                reg.WriteString(kValueVersion, *version);
+            else
+                reg.DeleteValue(kValueVersion);
+            if (block)
+                reg.WriteBinaryData(kValueIDBase, block->data(), block->size());
+            else
+                reg.DeleteValue(kValueIDBase);
+            if (streets)
+                reg.WriteString(kValueStreet, *streets);
+            else
+                reg.DeleteValue(kValueStreet);
         } catch (...) {
         }
     }

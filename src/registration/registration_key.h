@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "registry/registry.h"
 #include "registration/base_info.h"
 #include "registration/options.h"
+#include "registry/registry.h"
 
 namespace registration {
 

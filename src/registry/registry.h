@@ -44,8 +44,8 @@ struct RegistryRecovery {
     std::string movedTo;
     int line = 0;  // the first line that could not be read; 0 when the file was not read at all
     std::string reason;
-    bool restKept = false;          // the settings of the other lines were kept
-    std::size_t problemLines = 1;   // how many lines could not be read as written
+    bool restKept = false;         // the settings of the other lines were kept
+    std::size_t problemLines = 1;  // how many lines could not be read as written
 
     std::string Message() const;  // a Russian sentence for the user
 };

@@ -43,9 +43,7 @@ struct Registry::Impl {
     reg::RegFile file{reg::RegFile::DefaultPath()};
     std::optional<KeyPath> openKey;
 
-    KeyPath Resolve(const std::string& path) const {
-        return reg::ResolveKeyPath(path, openKey ? &*openKey : nullptr);
-    }
+    KeyPath Resolve(const std::string& path) const { return reg::ResolveKeyPath(path, openKey ? &*openKey : nullptr); }
 
     const Key* OpenNode() { return openKey ? file.Tree().Find(*openKey) : nullptr; }
 
@@ -90,9 +88,7 @@ bool Registry::OpenKey(const std::string& path, bool create) {
 
 void Registry::CloseKey() { impl_->openKey.reset(); }
 
-bool Registry::KeyExists(const std::string& path) {
-    return impl_->file.Tree().Find(impl_->Resolve(path)) != nullptr;
-}
+bool Registry::KeyExists(const std::string& path) { return impl_->file.Tree().Find(impl_->Resolve(path)) != nullptr; }
 
 bool Registry::DeleteKey(const std::string& path) {
     const KeyPath target = impl_->Resolve(path);

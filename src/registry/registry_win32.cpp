@@ -56,9 +56,7 @@ struct Registry::Impl {
         path.clear();
     }
 
-    KeyPath Resolve(const std::string& text) const {
-        return reg::ResolveKeyPath(text, key ? &path : nullptr);
-    }
+    KeyPath Resolve(const std::string& text) const { return reg::ResolveKeyPath(text, key ? &path : nullptr); }
 
     std::string ValueIn(const std::string& name) const {
         return "значение " + Quoted(name) + " раздела " + Quoted(reg::ShowKeyPath(path));
@@ -87,8 +85,8 @@ struct Registry::Impl {
     void Set(const std::string& name, DWORD type, const void* data, std::size_t size) {
         if (!key) throw reg::NoKeyOpen(reg::kWrite, name);
         CheckUtf8(name, "Имя значения");
-        const LONG rc = RegSetValueExW(key, Wide(name).c_str(), 0, type, static_cast<const BYTE*>(data),
-                                       static_cast<DWORD>(size));
+        const LONG rc =
+            RegSetValueExW(key, Wide(name).c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
         if (rc == ERROR_KEY_DELETED) throw reg::KeyGone(reg::kWrite, name, path);
         if (rc != ERROR_SUCCESS) throw reg::SystemFailure("записать", ValueIn(name), static_cast<int>(rc));
     }
@@ -109,8 +107,8 @@ bool Registry::OpenKey(const std::string& path, bool create) {
                            : RegOpenKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, KEY_READ | KEY_WRITE, &opened);
     if (rc == ERROR_FILE_NOT_FOUND && !create) return false;
     if (rc != ERROR_SUCCESS) {
-        throw reg::SystemFailure(create ? "создать раздел" : "открыть раздел",
-                                 Quoted(reg::ShowKeyPath(target)), static_cast<int>(rc));
+        throw reg::SystemFailure(create ? "создать раздел" : "открыть раздел", Quoted(reg::ShowKeyPath(target)),
+                                 static_cast<int>(rc));
     }
     impl_->key = opened;
     impl_->path = target;

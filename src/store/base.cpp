@@ -276,8 +276,9 @@ void TBase::ReadNext(TBaseRec& rec) {
     RequireOpenFile();
     const std::size_t fieldBytes = recLen_ - 1u;
     const std::int64_t at = file_.Position();
-    const bool inBlock = aheadUsed_ > 0 && at >= aheadStart_ &&
-                         at + static_cast<std::int64_t>(fieldBytes) <= aheadStart_ + static_cast<std::int64_t>(aheadUsed_);
+    const bool inBlock =
+        aheadUsed_ > 0 && at >= aheadStart_ &&
+        at + static_cast<std::int64_t>(fieldBytes) <= aheadStart_ + static_cast<std::int64_t>(aheadUsed_);
     if (!inBlock) {
         const std::size_t want = aheadRun_ == 0 ? fieldBytes : std::max(kReadAheadBlock, fieldBytes);
         ahead_.resize(std::max(ahead_.size(), want));

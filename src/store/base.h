@@ -82,11 +82,11 @@ public:
 // Status codes of Open and Close.
 enum : std::uint8_t {
     stDone = 0,
-    stNoFileName = 1,      // Open
-    stNoSuchFile = 2,      // Open
-    stCannotOpen = 3,      // Open: not readable and writable, or not a table; Close: cannot close
-    stAlreadyOpen = 4,     // Open
-    stNotOpen = 5,         // Close
+    stNoFileName = 1,   // Open
+    stNoSuchFile = 2,   // Open
+    stCannotOpen = 3,   // Open: not readable and writable, or not a table; Close: cannot close
+    stAlreadyOpen = 4,  // Open
+    stNotOpen = 5,      // Close
 };
 
 // What Mend changed: the header's count before and after, whether the end
@@ -128,6 +128,20 @@ public:
     // one field of each record, given to `visit` (valid only for the call).
     using FieldVisitor = std::function<void(std::string_view)>;
     void ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit);
+    // The same read, on several threads when what is left of the table is
+    // long: the records fall into runs in file order, each run read on one
+    // thread, and visit(run, value) gives a run's values in order. `begin`
+    // learns the number of runs before any visit, so that each run can keep
+    // a state of its own; `progress` learns the records read so far, on
+    // the calling thread: after each record when one thread reads, after
+    // each block of the first run and once at the end when several do. Returns
+    // the runs, from the first, that the read counts: where another program
+    // cuts the file during the read, a run's values end at the cut and the
+    // later runs count for nothing. Leaves the store as ReadFieldToEnd does.
+    using RunFieldVisitor = std::function<void(unsigned run, std::string_view)>;
+    unsigned ReadFieldToEndInRuns(TFieldIndex field, const std::function<void(unsigned runs)>& begin,
+                                  const RunFieldVisitor& visit,
+                                  const std::function<void(std::int64_t records)>& progress);
     // Every change holds the header lock while it is made, takes the count
     // from the header as it is then (bounded by the records the file holds;
     // FRecCount follows), and raises ETableReplaced when the file under the
@@ -242,6 +256,9 @@ private:
     void ScanInOrder(const Criteria& criteria, std::int32_t whole);
     void ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigned threads);
     std::int32_t CountMatches(const Criteria& criteria);
+    void ReadFieldInOrder(TFieldIndex field, const FieldVisitor& visit);
+    unsigned ReadFieldInParallel(TFieldIndex field, std::int64_t records, unsigned threads,
+                                 const RunFieldVisitor& visit, const std::function<void(std::int64_t)>& progress);
     void ClearFoundList();
     void AddFound(const char* fields, std::int32_t recNo);
     const char* FoundFields(std::size_t index) const;

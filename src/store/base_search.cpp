@@ -14,9 +14,6 @@ namespace store {
 namespace {
 
 constexpr std::size_t kScanBlock = 1 << 20;
-// Shorter tables are read by one thread: starting others costs more than
-// they save.
-constexpr std::int32_t kParallelScanFrom = 1 << 17;
 constexpr char kAnyChar = '?';
 
 }  // namespace
@@ -37,9 +34,9 @@ struct TBase::Criteria {
         for (const Test& t : tests) {
             const char* field = image + t.offset;
             // Most records differ in the first byte: that test needs no call.
-            const bool pass = t.pattern ? MatchTelPattern(t.value, field, t.fieldLen)
-                                        : field[0] == t.value[0] &&
-                                              std::memcmp(field, t.value.data(), t.value.size()) == 0;
+            const bool pass = t.pattern
+                                  ? MatchTelPattern(t.value, field, t.fieldLen)
+                                  : field[0] == t.value[0] && std::memcmp(field, t.value.data(), t.value.size()) == 0;
             if (!pass) return false;
         }
         return true;
@@ -98,7 +95,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     const std::int64_t size = file_.Size();
     const std::int32_t whole = RecordsHeldBy(size);
     if (!criteria.impossible && whole > 0) {
-        const unsigned threads = whole >= kParallelScanFrom ? ThreadsToUse() : 1u;
+        const unsigned threads = whole >= kReadOnThreadsFrom ? ThreadsToUse() : 1u;
         if (threads > 1)
             ScanInParallel(criteria, whole, threads);
         else
@@ -241,16 +238,15 @@ void TBase::AddFound(const char* fields, std::int32_t recNo) {
     foundRecNo_.push_back(recNo);
 }
 
-const char* TBase::FoundFields(std::size_t index) const {
-    return foundFields_.Data() + index * foundShape_.fieldsLen;
-}
+const char* TBase::FoundFields(std::size_t index) const { return foundFields_.Data() + index * foundShape_.fieldsLen; }
 
 void TBase::GetFound(std::int32_t i, TBaseRec& rec) const {
     if (i < 1 || i > FoundCount()) {
         rec = TBaseRec{};
         return;
     }
-    const std::size_t index = order_.empty() ? static_cast<std::size_t>(i - 1) : order_[static_cast<std::size_t>(i - 1)];
+    const std::size_t index =
+        order_.empty() ? static_cast<std::size_t>(i - 1) : order_[static_cast<std::size_t>(i - 1)];
     foundShape_.ToRec(FoundFields(index), rec);
     rec.RecNo = foundRecNo_[index];
 }

@@ -14,18 +14,13 @@ namespace store {
 // filled with blanks.
 void TBase::SortFound(std::uint8_t kind) {
     switch (kind) {
-        case skTel:
-            SortBy(kind, foundShape_.offset[fiTel], foundShape_.len[fiTel]);
-            break;
-        case skFIO:
-            SortBy(kind, foundShape_.offset[fiFIO], foundShape_.len[fiFIO]);
-            break;
+        case skTel: SortBy(kind, foundShape_.offset[fiTel], foundShape_.len[fiTel]); break;
+        case skFIO: SortBy(kind, foundShape_.offset[fiFIO], foundShape_.len[fiFIO]); break;
         case skAdr:
             SortBy(kind, foundShape_.offset[fiUl],
                    foundShape_.len[fiUl] + foundShape_.len[fiDom] + foundShape_.len[fiKv]);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

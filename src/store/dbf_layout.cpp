@@ -49,8 +49,8 @@ HeaderFault FaultOf(std::uint16_t headerLen, const Descriptors& descriptors, std
 
 // The flags past the counted records, a block at a time: a count far below
 // the records costs a read of them, a sound table none.
-std::int64_t RecordsOfTable(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t fileSize,
-                            std::int64_t counted, const ReadAt& readAt) {
+std::int64_t RecordsOfTable(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t fileSize, std::int64_t counted,
+                            const ReadAt& readAt) {
     constexpr std::int64_t kFlagBlock = 64 * 1024;
     const std::int64_t whole = WholeRecords(headerLen, recLen, fileSize);
     const std::int64_t perBlock = std::max<std::int64_t>(kFlagBlock / std::max<std::uint16_t>(recLen, 1), 1);

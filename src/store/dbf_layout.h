@@ -15,10 +15,10 @@ namespace store::dbf {
 
 // The header, 32 bytes at offset 0.
 inline constexpr std::size_t kVersionAt = 0;
-inline constexpr std::size_t kDateAt = 1;            // year - 1900, month, day
-inline constexpr std::size_t kCountAt = 4;           // the record count R, signed 32-bit
-inline constexpr std::size_t kHeaderLenAt = 8;       // H, unsigned 16-bit: where record 1 begins
-inline constexpr std::size_t kRecLenAt = 10;         // L, unsigned 16-bit, the deletion flag included
+inline constexpr std::size_t kDateAt = 1;             // year - 1900, month, day
+inline constexpr std::size_t kCountAt = 4;            // the record count R, signed 32-bit
+inline constexpr std::size_t kHeaderLenAt = 8;        // H, unsigned 16-bit: where record 1 begins
+inline constexpr std::size_t kRecLenAt = 10;          // L, unsigned 16-bit, the deletion flag included
 inline constexpr std::size_t kLanguageDriverAt = 29;  // the code page of the text
 inline constexpr std::size_t kHeaderSize = 32;
 
@@ -26,7 +26,7 @@ inline constexpr std::size_t kHeaderSize = 32;
 // 0x0D where the next one would begin.
 inline constexpr std::size_t kDescriptorsAt = kHeaderSize;
 inline constexpr std::size_t kDescriptorSize = 32;
-inline constexpr std::size_t kNameLen = 10;     // taken as it stands, NULs included
+inline constexpr std::size_t kNameLen = 10;  // taken as it stands, NULs included
 inline constexpr std::size_t kTypeAt = 11;
 inline constexpr std::size_t kFieldLenAt = 16;  // 16-bit: the length byte, the decimal count above it
 inline constexpr unsigned char kDescriptorEnd = 0x0D;
@@ -138,7 +138,7 @@ inline std::int64_t WholeRecords(std::uint16_t headerLen, std::uint16_t recLen, 
 // to n bytes at an offset and gives how many came; it is called only when
 // the file holds whole records past the counted ones.
 using ReadAt = std::function<std::size_t(std::int64_t offset, char* into, std::size_t n)>;
-std::int64_t RecordsOfTable(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t fileSize,
-                            std::int64_t counted, const ReadAt& readAt);
+std::int64_t RecordsOfTable(std::uint16_t headerLen, std::uint16_t recLen, std::int64_t fileSize, std::int64_t counted,
+                            const ReadAt& readAt);
 
 }  // namespace store::dbf

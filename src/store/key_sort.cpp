@@ -19,8 +19,8 @@ namespace store {
 
 namespace {
 
-constexpr std::size_t kChunk = 12;           // key bytes an item carries
-constexpr std::size_t kPrefetchAhead = 8;    // items whose keys are asked for before use
+constexpr std::size_t kChunk = 12;         // key bytes an item carries
+constexpr std::size_t kPrefetchAhead = 8;  // items whose keys are asked for before use
 constexpr std::size_t kBucketsPerThread = 16;
 constexpr std::size_t kMaxBuckets = 4096;
 constexpr std::size_t kSamplesPerBucket = 32;
@@ -57,8 +57,7 @@ void Prefetch(const char* p) {
 
 class ChunkReader {
 public:
-    ChunkReader(const KeyColumn& keys, bool descending)
-        : keys_(keys), flip_(descending ? ~std::uint64_t{0} : 0) {}
+    ChunkReader(const KeyColumn& keys, bool descending) : keys_(keys), flip_(descending ? ~std::uint64_t{0} : 0) {}
 
     const char* KeyAt(std::uint32_t index, std::size_t depth) const {
         return keys_.base + static_cast<std::size_t>(index) * keys_.stride + depth;
@@ -211,9 +210,8 @@ private:
     void SortBuckets() {
         std::vector<std::uint32_t> bySize(buckets_);
         std::iota(bySize.begin(), bySize.end(), 0u);
-        std::sort(bySize.begin(), bySize.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return BucketSize(a) > BucketSize(b);
-        });
+        std::sort(bySize.begin(), bySize.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return BucketSize(a) > BucketSize(b); });
         std::atomic<std::size_t> taken{0};
         OnThreads(threads_, [&](unsigned) {
             for (std::size_t k = taken++; k < bySize.size(); k = taken++) {

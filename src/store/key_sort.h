@@ -19,7 +19,7 @@ struct KeyColumn {
 
 struct KeySortOptions {
     bool descending = false;
-    unsigned threads = 0;             // 0: as many as the machine has cores
+    unsigned threads = 0;                   // 0: as many as the machine has cores
     std::uint32_t parallelFrom = 1u << 16;  // shorter lists are sorted on the calling thread
 };
 

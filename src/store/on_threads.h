@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace store {
+
+// Tables of fewer records are read by one thread: starting others costs
+// more than they save.
+inline constexpr std::int64_t kReadOnThreadsFrom = 1 << 17;
 
 // How many threads a long loop may use: `wanted`, or with 0 as many as the
 // machine has cores, within [1, 64].

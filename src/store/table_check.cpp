@@ -203,16 +203,16 @@ TCheckStatus CheckTable(const std::string& path, TTableCheck& result, std::size_
 
     // The store's rule: a record is there when its field bytes are all in the
     // file, and past the counted records an end mark in a flag ends the table.
-    const std::int64_t records = dbf::RecordsOfTable(
-        result.headerLen, result.recLen, result.fileSize, result.headerCount,
-        [&in](std::int64_t at, char* into, std::size_t n) {
-            in.clear();
-            in.seekg(at);
-            in.read(into, static_cast<std::streamsize>(n));
-            const auto got = static_cast<std::size_t>(in.gcount());
-            if (!in.bad()) in.clear();
-            return got;
-        });
+    const std::int64_t records =
+        dbf::RecordsOfTable(result.headerLen, result.recLen, result.fileSize, result.headerCount,
+                            [&in](std::int64_t at, char* into, std::size_t n) {
+                                in.clear();
+                                in.seekg(at);
+                                in.read(into, static_cast<std::streamsize>(n));
+                                const auto got = static_cast<std::size_t>(in.gcount());
+                                if (!in.bad()) in.clear();
+                                return got;
+                            });
     if (in.bad()) return TCheckStatus::CannotRead;
     result.wholeRecords = static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
     if (result.headerCount != result.wholeRecords)

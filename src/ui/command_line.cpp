@@ -52,15 +52,10 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
 
 int AnswerCommandLine(const TCommandLine& line, std::ostream& out, std::ostream& err) {
     switch (line.Action) {
-        case TCommandLine::caHelp:
-            out << kUsage;
-            return kDone;
-        case TCommandLine::caVersion:
-            out << "abonix " << ABONIX_VERSION << "\n";
-            return kDone;
+        case TCommandLine::caHelp: out << kUsage; return kDone;
+        case TCommandLine::caVersion: out << "abonix " << ABONIX_VERSION << "\n"; return kDone;
         case TCommandLine::caBadUsage:
-        case TCommandLine::caRun:
-            break;
+        case TCommandLine::caRun: break;
     }
     err << "abonix: " << line.Problem << "\nСправка: abonix --help\n";
     return kBadUsage;

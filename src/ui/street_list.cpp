@@ -75,6 +75,10 @@ void TStreetList::AddDos(std::string_view dosValue) {
     Insert(text::DosToWin(dosValue));
 }
 
+void TStreetList::AddDosRun(const TSeenValues& run) {
+    for (const std::string& value : run.Values()) AddDos(value);
+}
+
 void TStreetList::Insert(std::string winValue) {
     QString key = widgets::FromWin(winValue);
     const auto at = std::lower_bound(keys_.begin(), keys_.end(), key,
@@ -88,7 +92,8 @@ void TStreetList::Insert(std::string winValue) {
 void TStreetList::DropBlankFirst() {
     if (entries_.empty()) return;
     const std::string& first = entries_.front();
-    const bool blank = std::all_of(first.begin(), first.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+    const bool blank =
+        std::all_of(first.begin(), first.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
     if (!blank) return;
     entries_.erase(entries_.begin());
     keys_.erase(keys_.begin());

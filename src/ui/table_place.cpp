@@ -16,7 +16,7 @@ QString FirstTablePlace(const QString& appDir, const QString& buildProgramDir, c
 
 QString FirstTablePlace() {
     return FirstTablePlace(QCoreApplication::applicationDirPath(), QStringLiteral(ABONIX_BUILD_PROGRAM_DIR),
-                            QStringLiteral(ABONIX_BUILD_DEMO_DIR));
+                           QStringLiteral(ABONIX_BUILD_DEMO_DIR));
 }
 
 }  // namespace ui

@@ -15,8 +15,8 @@ using store::TBaseRec;
 using store::TelBase;
 
 std::array<TMenuItem*, 15> TForm1::EditingItems() const {
-    return {mmEdit_1,   mmEdit_edit, mmEdit_del,  mmEdit_ins,  mmEdit_2,     mmEdit_save, mmEdit_undo, pmSort_1,
-            pmSort_edit, pmSort_del, pmSort_ins, pmAll_ins, pmAll_save, pmAll_cancel, pmAll_2};
+    return {mmEdit_1,    mmEdit_edit, mmEdit_del, mmEdit_ins, mmEdit_2,   mmEdit_save,  mmEdit_undo, pmSort_1,
+            pmSort_edit, pmSort_del,  pmSort_ins, pmAll_ins,  pmAll_save, pmAll_cancel, pmAll_2};
 }
 
 void TForm1::EditOn() {
@@ -100,8 +100,7 @@ void TForm1::mmEdit_saveClick(QObject* Sender) {
     EditRec.Ul = WinToDos(DBUl->Text1251());
     EditRec.Dom = WinToDos(DBDom->Text1251());
     EditRec.Kv = WinToDos(DBKv->Text1251());
-    if (EditRec.FIO.empty() && EditRec.Tel.empty() && EditRec.Ul.empty() && EditRec.Dom.empty() &&
-        EditRec.Kv.empty())
+    if (EditRec.FIO.empty() && EditRec.Tel.empty() && EditRec.Ul.empty() && EditRec.Dom.empty() && EditRec.Kv.empty())
         return;
 
     EndEdit();

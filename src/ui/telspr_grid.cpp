@@ -63,7 +63,8 @@ void TForm1::FitColumns() {
     if (FoundCount > 9) {
         if (ColumnFit() == cfNarrowed) return;
         // Column and designed threshold, in the order the columns give way.
-        static constexpr std::array<std::pair<int, int>, 5> kThresholds{{{4, 64}, {3, 65}, {2, 150}, {1, 155}, {0, 75}}};
+        static constexpr std::array<std::pair<int, int>, 5> kThresholds{
+            {{4, 64}, {3, 65}, {2, 150}, {1, 155}, {0, 75}}};
         for (const auto& [col, threshold] : kThresholds) {
             if (DBTable->ColWidths(col) > ScaledGap(Scale, threshold)) {
                 DBTable->SetColWidths(col, DBTable->ColWidths(col) - ScaledSize(Scale, 16));

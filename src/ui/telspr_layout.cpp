@@ -16,8 +16,8 @@ using namespace widgets;
 using store::TelBase;
 
 TForm1::TForm1(std::string tableToOpen)
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
       ImageSortList(QStringLiteral("ImageSortList"), 13, 13),
       ImageListClock(QStringLiteral("ImageListClock"), 16, 21),
       tableToOpen_(std::move(tableToOpen)) {
@@ -58,9 +58,7 @@ void TForm1::CreateWindowFrame() {
 }
 
 // The window cannot be resized: its size is the menu bar over the client area.
-void TForm1::FitWindowToClient() {
-    setFixedSize(client_->width(), MenuBarHeight() + client_->height());
-}
+void TForm1::FitWindowToClient() { setFixedSize(client_->width(), MenuBarHeight() + client_->height()); }
 
 // The height the window's layout gives the menu bar: its height for the
 // window's width, which can be a pixel more than its size hint.
@@ -132,7 +130,8 @@ void TForm1::CreateSortBox() {
     cbSort = new TComboBox(gbSort, QStringLiteral("cbSort"), TComboStyle::csDropDown);
     cbSort->setGeometry(8, 22, 129, 21);
     cbSort->SetItemHeight(13);
-    for (const char* item : {"телефону", "фамилии", "адресу", "без сортировки"}) cbSort->addItem(QString::fromUtf8(item));
+    for (const char* item : {"телефону", "фамилии", "адресу", "без сортировки"})
+        cbSort->addItem(QString::fromUtf8(item));
     cbSort->SetItemIndex(-1);
 }
 

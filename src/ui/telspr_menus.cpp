@@ -29,34 +29,42 @@ void TForm1::CreateMainMenu() {
     menuBar()->setNativeMenuBar(false);
 
     mm_Base = MainMenu1->Add(QStringLiteral("mm_Base"), QStringLiteral("&База"));
-    mmBase_fileopen = Item(*mm_Base, "mmBase_fileopen", "&Файл базы", [this](QObject* s) { mmBase_fileopenClick(s); },
-                           QKeySequence(Qt::CTRL | Qt::Key_F));
+    mmBase_fileopen = Item(
+        *mm_Base, "mmBase_fileopen", "&Файл базы", [this](QObject* s) { mmBase_fileopenClick(s); },
+        QKeySequence(Qt::CTRL | Qt::Key_F));
     mmBase_opt = Item(*mm_Base, "mmBase_opt", "&Сохранять настройки", [this](QObject* s) { mmBase_optClick(s); });
     mmBase_1 = Separator(*mm_Base, "mmBase_1");
-    mmBase_exit = Item(*mm_Base, "mmBase_exit", "&Выход", [this](QObject* s) { mmBase_exitClick(s); },
-                       QKeySequence(Qt::ALT | Qt::Key_X));
+    mmBase_exit = Item(
+        *mm_Base, "mmBase_exit", "&Выход", [this](QObject* s) { mmBase_exitClick(s); },
+        QKeySequence(Qt::ALT | Qt::Key_X));
 
     CreateEditMenu();
 
     mmFind = MainMenu1->Add(QStringLiteral("mmFind"), QStringLiteral("&Поиск"));
-    mmFind_start = Item(*mmFind, "mmFind_start", "&начать", [this](QObject* s) { mmFind_startClick(s); },
-                        QKeySequence(Qt::Key_F3));
-    mmFind_erase = Item(*mmFind, "mmFind_erase", "&очистить", [this](QObject* s) { btEraseClick(s); },
-                        QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    mmFind_start = Item(
+        *mmFind, "mmFind_start", "&начать", [this](QObject* s) { mmFind_startClick(s); }, QKeySequence(Qt::Key_F3));
+    mmFind_erase = Item(
+        *mmFind, "mmFind_erase", "&очистить", [this](QObject* s) { btEraseClick(s); },
+        QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     mmFind_1 = Separator(*mmFind, "mmFind_1");
-    mmFind_startext = Item(*mmFind, "mmFind_startext", "ра&сширенный", [this](QObject* s) { mmFind_startextClick(s); },
-                           QKeySequence(Qt::CTRL | Qt::Key_F3));
+    mmFind_startext = Item(
+        *mmFind, "mmFind_startext", "ра&сширенный", [this](QObject* s) { mmFind_startextClick(s); },
+        QKeySequence(Qt::CTRL | Qt::Key_F3));
     for (auto* item : {mmFind_start, mmFind_erase, mmFind_startext}) item->setEnabled(false);
 
     mmSort = MainMenu1->Add(QStringLiteral("mmSort"), QStringLiteral("&Сортировка"));
-    mmSort_tel = Item(*mmSort, "mmSort_tel", "по &телефону", [this](QObject* s) { mmSort_telClick(s); },
-                      QKeySequence(Qt::CTRL | Qt::Key_1));
-    mmSort_fio = Item(*mmSort, "mmSort_fio", "по &фамилии", [this](QObject* s) { mmSort_fioClick(s); },
-                      QKeySequence(Qt::CTRL | Qt::Key_2));
-    mmSort_adr = Item(*mmSort, "mmSort_adr", "по &адресу", [this](QObject* s) { mmSort_adrClick(s); },
-                      QKeySequence(Qt::CTRL | Qt::Key_3));
-    mmSort_no = Item(*mmSort, "mmSort_no", "без &сортировки", [this](QObject* s) { mmSort_noClick(s); },
-                     QKeySequence(Qt::CTRL | Qt::Key_4));
+    mmSort_tel = Item(
+        *mmSort, "mmSort_tel", "по &телефону", [this](QObject* s) { mmSort_telClick(s); },
+        QKeySequence(Qt::CTRL | Qt::Key_1));
+    mmSort_fio = Item(
+        *mmSort, "mmSort_fio", "по &фамилии", [this](QObject* s) { mmSort_fioClick(s); },
+        QKeySequence(Qt::CTRL | Qt::Key_2));
+    mmSort_adr = Item(
+        *mmSort, "mmSort_adr", "по &адресу", [this](QObject* s) { mmSort_adrClick(s); },
+        QKeySequence(Qt::CTRL | Qt::Key_3));
+    mmSort_no = Item(
+        *mmSort, "mmSort_no", "без &сортировки", [this](QObject* s) { mmSort_noClick(s); },
+        QKeySequence(Qt::CTRL | Qt::Key_4));
     for (auto* item : {mmSort_tel, mmSort_fio, mmSort_adr, mmSort_no}) item->SetRadioItem(true);
     mmSort_no->setChecked(true);
 

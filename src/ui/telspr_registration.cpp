@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <memory>
+#include <vector>
 
 #include "file/file.h"
 #include "registration/registration_key.h"
@@ -137,17 +138,26 @@ void TForm1::OpenRegisteredTable() {
 
 // Reads every record once, as far as the file holds them, behind the
 // progress window, which goes away (and the cursor comes back) also when the
-// reading fails.
+// reading fails. A long table is read in runs on several threads, each run
+// keeping the streets it meets; the runs then join the list in table order,
+// so that the list is the one a reading from the first record to the last
+// makes.
 void TForm1::ReadStreets(TStreetList& streets) {
     THourGlass hourGlass;
     auto progress = std::make_unique<dialogs::TForm3>(this);
     progress->ShowAndPaint();
     progress->pb->SetMaxValue(BaseInfo.RecCount());
-    int counter = 0;
-    TelBase->ReadFieldToEnd(store::fiUl, [&](std::string_view street) {
-        streets.AddDos(street);
-        if (++counter % kProgressStep == 0) progress->pb->SetProgress(counter);
-    });
+    std::vector<TStreetList::TSeenValues> runs;
+    const unsigned counted = TelBase->ReadFieldToEndInRuns(
+        store::fiUl, [&](unsigned count) { runs.resize(count); },
+        [&](unsigned run, std::string_view street) { runs[run].Met(street); },
+        [&, shown = std::int64_t{0}](std::int64_t records) mutable {
+            const std::int64_t step = records / kProgressStep * kProgressStep;
+            if (step == shown) return;
+            shown = step;
+            progress->pb->SetProgress(static_cast<int>(step));
+        });
+    for (unsigned run = 0; run < counted; ++run) streets.AddDosRun(runs[run]);
 }
 
 // A header that counts more records than the file holds: the read stopped

@@ -35,8 +35,8 @@ private:
 }  // namespace
 
 void TForm1::UpdateSearch() {
-    for (const std::string& text : {DBFIO->Text1251(), DBTel->Text1251(), DBUl->Text1251(), DBDom->Text1251(),
-                                    DBKv->Text1251()}) {
+    for (const std::string& text :
+         {DBFIO->Text1251(), DBTel->Text1251(), DBUl->Text1251(), DBDom->Text1251(), DBKv->Text1251()}) {
         if (!text.empty()) {
             EnableSearch();
             return;

@@ -35,8 +35,9 @@ void TForm1::RestoreSettings(registration::TRegistrationKey& key) {
     storedOptionsRead_ = true;
     const auto stored = key.ReadOptions();
     if (!stored) {
-        ShowMessage(QStringLiteral("Сохранённые настройки программы (значение Option в реестре) повреждены "
-                                   "и не восстановлены: действуют настройки по умолчанию."));
+        ShowMessage(
+            QStringLiteral("Сохранённые настройки программы (значение Option в реестре) повреждены "
+                           "и не восстановлены: действуют настройки по умолчанию."));
         return;
     }
     Options = *stored;

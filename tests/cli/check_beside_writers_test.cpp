@@ -39,7 +39,7 @@ protected:
             other.SetFileName(table_);
             ASSERT_EQ(other.Open(), store::stDone);
             for (int i = 0; i < count; ++i) {
-                other.AppendRec({"1" + std::to_string(i), Dos("Новый"), Dos("Лесная"), "1", "1", 0});
+                other.AppendRec({std::to_string(i).insert(0, 1, '1'), Dos("Новый"), Dos("Лесная"), "1", "1", 0});
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             appending = false;

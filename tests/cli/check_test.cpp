@@ -34,33 +34,43 @@ std::vector<Shape> Shapes() {
         change(t);
         shapes.push_back({what, t, finding, mendable});
     };
-    add("count one more", [](DbfTable& t) { t.countDelta = 1; },
+    add(
+        "count one more", [](DbfTable& t) { t.countDelta = 1; },
         "смещение 4: в заголовке записей 4, а целых записей в файле 3\n", true);
-    add("count one less", [](DbfTable& t) { t.countDelta = -1; },
+    add(
+        "count one less", [](DbfTable& t) { t.countDelta = -1; },
         "смещение 4: в заголовке записей 2, а целых записей в файле 3\n", true);
-    add("no end mark", [](DbfTable& t) { t.endMark = false; },
+    add(
+        "no end mark", [](DbfTable& t) { t.endMark = false; },
         "смещение " + kEnd + ": нет метки конца 0x1A: файл кончается последней записью\n", true);
-    add("bytes after the end mark", [](DbfTable& t) { t.trailer = "junk"; },
+    add(
+        "bytes after the end mark", [](DbfTable& t) { t.trailer = "junk"; },
         "смещение " + std::to_string(kH + 3 * kL + 1) + ": после метки конца ещё 4 байта\n", true);
-    add("a cut record",
+    add(
+        "a cut record",
         [](DbfTable& t) {
             t.endMark = false;
             t.trailer = testkit::RecordBytes(t, Row("104", "Гусев", "", "", "")).substr(0, 30);
         },
         "смещение " + kEnd + ": запись 4 обрезана: в файле 30 байт из 82, метки конца нет\n", true);
-    add("deleted flags", [](DbfTable& t) { t.rows[1].flag = '*'; },
+    add(
+        "deleted flags", [](DbfTable& t) { t.rows[1].flag = '*'; },
         "смещение " + std::to_string(kH + kL) +
             ": запись 2 помечена удалённой («*»): Abonix её показывает, другие программы пропускают\n",
         false);
-    add("another flag byte", [](DbfTable& t) { t.rows[2].flag = 'x'; },
+    add(
+        "another flag byte", [](DbfTable& t) { t.rows[2].flag = 'x'; },
         "смещение " + std::to_string(kH + 2 * kL) + ": у записи 3 байт пометки 0x78, а не пробел или «*»\n", false);
-    add("a byte that is no 866 letter", [](DbfTable& t) { t.rows[0].values[2] = "\xC0\xE5"; },  // 1251 "Ае"
+    add(
+        "a byte that is no 866 letter", [](DbfTable& t) { t.rows[0].values[2] = "\xC0\xE5"; },  // 1251 "Ае"
         "смещение " + std::to_string(kH + 1 + 10 + 30) +
             ": запись 1, поле «Улица»: байт 0xC0 - не русская буква кодовой страницы 866 и не знак ASCII\n",
         false);
-    add("fields that do not fill the record", [](DbfTable& t) { t.recLenDelta = 1; },
+    add(
+        "fields that do not fill the record", [](DbfTable& t) { t.recLenDelta = 1; },
         "смещение 10: длины полей вместе 81, а длина записи 83: должна быть на 1 больше", false);
-    add("four fields",
+    add(
+        "four fields",
         [](DbfTable& t) {
             t.fields.pop_back();
             t.headerLenDelta = 32;  // room for a fifth descriptor that is not there
@@ -156,7 +166,7 @@ TEST_F(CheckTest, WhatIsNoTableCannotBeChecked) {
 // The end mark after no record would land inside such a header.
 TEST_F(CheckTest, AHeaderLongerThanTheFileIsFoundAndNotMended) {
     std::string bytes = Sound().Bytes();
-    bytes[4] = 9;  // the count is wrong too, but the records cannot be told
+    bytes[4] = 9;                        // the count is wrong too, but the records cannot be told
     bytes[8] = static_cast<char>(0xD0);  // H = 2000
     bytes[9] = 0x07;
     Write("phones.dbf", bytes);
@@ -191,8 +201,9 @@ TEST_F(CheckTest, ATableThatStatesNoCodePageIsSoundAndARepairStates866) {
     Write("phones.dbf", bytes);
     auto r = RunCli({"check", table_});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "Примечание: кодовая страница не указана (байт 29 равен 0, так сохраняет LibreOffice); текст "
-                     "читается как 866, check --repair запишет 0x26.\nТаблица в порядке: записей 3.\n");
+    EXPECT_EQ(r.out,
+              "Примечание: кодовая страница не указана (байт 29 равен 0, так сохраняет LibreOffice); текст "
+              "читается как 866, check --repair запишет 0x26.\nТаблица в порядке: записей 3.\n");
 
     r = RunCli({"check", table_, "--repair"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;

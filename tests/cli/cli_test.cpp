@@ -85,7 +85,8 @@ TEST_F(CliTest, ExpectedValuesGuardUpdateAndDelete) {
         args.insert(args.end(), expected.begin(), expected.end());
         return args;
     };
-    auto r = RunCli(with({"update", path_, "3", "1", "Другой", "Мира", "2", "3"}, {"12999", "Пешков", "Ленина", "9", "16"}));
+    auto r =
+        RunCli(with({"update", path_, "3", "1", "Другой", "Мира", "2", "3"}, {"12999", "Пешков", "Ленина", "9", "16"}));
     EXPECT_EQ(r.status, 5) << r.err;
     EXPECT_NE(r.err.find(path_), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Отличается квартира: в записи \"15\", а не \"16\""), std::string::npos) << r.err;
@@ -111,9 +112,9 @@ TEST_F(CliTest, ExpectedValuesGuardUpdateAndDelete) {
 TEST_F(CliTest, InfoShowsHeaderFieldsAndTheEndMark) {
     const auto r = RunCli({"info", path_});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"Записей по заголовку: 3\n", "Длина заголовка: 193\n", "Длина записи: 33\n",
-                             "  TEL\t6\t(телефон)\n", "  KV\t3\t(квартира)\n",
-                             "Размер файла: 293\n", "Метка конца: на месте\n", "Целых записей в файле: 3\n"})
+    for (const char* line :
+         {"Записей по заголовку: 3\n", "Длина заголовка: 193\n", "Длина записи: 33\n", "  TEL\t6\t(телефон)\n",
+          "  KV\t3\t(квартира)\n", "Размер файла: 293\n", "Метка конца: на месте\n", "Целых записей в файле: 3\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
@@ -146,7 +147,9 @@ TEST_F(CliTest, RefusedCommandsExitWithTheirStatusAndWriteNothing) {
         {"too few values", {"append", "T", "1", "2"}, 2},
         {"too many values", {"delete", "T", "1", "2"}, 2},
         {"too few expected values", {"delete", "T", "1", "--expect", "1", "2", "3", "4"}, 2},
-        {"too many expected values", {"update", "T", "1", "1", "2", "3", "4", "5", "--expect", "1", "2", "3", "4", "5", "6"}, 2},
+        {"too many expected values",
+         {"update", "T", "1", "1", "2", "3", "4", "5", "--expect", "1", "2", "3", "4", "5", "6"},
+         2},
         {"unknown option after the values", {"update", "T", "1", "1", "2", "3", "4", "5", "--force"}, 2},
         {"expected text outside code page 1251", {"delete", "T", "1", "--expect", "Ł", "", "", "", ""}, 2},
         {"record number not a number", {"delete", "T", "один"}, 2},
@@ -173,8 +176,7 @@ TEST_F(CliTest, RefusedCommandsExitWithTheirStatusAndWriteNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args;
-        for (const auto& a : c.args)
-            args.push_back(a == "T" ? path_ : a == "garbage" ? dir_.File("garbage") : a);
+        for (const auto& a : c.args) args.push_back(a == "T" ? path_ : a == "garbage" ? dir_.File("garbage") : a);
         const auto r = RunCli(args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_FALSE(r.err.empty());
@@ -212,7 +214,9 @@ TEST_F(CliTest, ValuesTheTableCannotHoldAreRefusedNamingFieldCharacterAndCode) {
     r = RunCli({"find", path_, "--fio", "«"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    table_.rows[0].values[1] = "\xB9" "5";  // the byte 1251 gives the number sign, as an older program left it
+    table_.rows[0].values[1] =
+        "\xB9"
+        "5";  // the byte 1251 gives the number sign, as an older program left it
     table_.WriteTo(path_);
     r = RunCli({"delete", path_, "1", "--expect", "12345", "№5", "Ленина", "1", "2"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -222,9 +226,9 @@ TEST_F(CliTest, ValuesTheTableCannotHoldAreRefusedNamingFieldCharacterAndCode) {
 // The system's own reason, not "no such file", for a name it refuses.
 TEST_F(CliTest, ANameOverTheSystemsLimitIsToldSo) {
     const std::string tooLong = dir_.File(std::string(300, 'a') + ".dbf");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"info", tooLong},
-                                                 std::vector<std::string>{"check", tooLong},
-                                                 std::vector<std::string>{"import", path_, tooLong}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", tooLong}, std::vector<std::string>{"check", tooLong},
+          std::vector<std::string>{"import", path_, tooLong}}) {
         const auto r = RunCli(args);
         EXPECT_EQ(r.status, 3);
         EXPECT_NE(r.err.find("имя файла длиннее, чем позволяет система (ENAMETOOLONG)"), std::string::npos) << r.err;

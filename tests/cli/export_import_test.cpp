@@ -1,7 +1,7 @@
 // Export and import: the text a spreadsheet gets, the way back byte for
 // byte, and every refusal of an import leaving the table as it was.
-#include "cli_fixture.h"
 #include "cli/cli_support.h"
+#include "cli_fixture.h"
 
 #include <cerrno>
 #include <iostream>
@@ -26,10 +26,9 @@ DbfTable Table(std::vector<testkit::DbfRow> rows = {}) {
 
 // Values that need quoting, Ё and ё, a full-width value and empty ones.
 DbfTable Phones() {
-    return Table({Row("2354257", "Петров, Пётр", "Ленина", "1", "2"),
-                  Row("1234", "\"Ёлкин\" Ю.", "пр. Мира", "10а", ""),
-                  Row("12345678", "Яшина Ё.Ё.", "Садовая", "", "100"),
-                  Row("9", "петров п.", "ул. Кирова 1", "3", "4")});
+    return Table(
+        {Row("2354257", "Петров, Пётр", "Ленина", "1", "2"), Row("1234", "\"Ёлкин\" Ю.", "пр. Мира", "10а", ""),
+         Row("12345678", "Яшина Ё.Ё.", "Садовая", "", "100"), Row("9", "петров п.", "ул. Кирова 1", "3", "4")});
 }
 
 class ExportImportTest : public CliTableTest {
@@ -61,8 +60,9 @@ TEST_F(ExportImportTest, ExportWritesRfc4180WithTheWindowsColumnNamesAndTheRecor
     EXPECT_EQ(r.out, "Телефон\tФамилия\tУлица\tДом\tКв\tЗапись\n2354257\tПетров, Пётр\tЛенина\t1\t2\t1\n");
 
     r = RunCli({"export", table_, "--ext", "--tel", "12??", "--trim"});
-    EXPECT_EQ(r.out, "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n1234,\"\"\"Ёлкин\"\" Ю.\",пр. Мира,10а,,2\r\n"
-                     "12345678,Яшина Ё.Ё.,Садовая,,100,3\r\n");
+    EXPECT_EQ(r.out,
+              "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n1234,\"\"\"Ёлкин\"\" Ю.\",пр. Мира,10а,,2\r\n"
+              "12345678,Яшина Ё.Ё.,Садовая,,100,3\r\n");
 }
 
 TEST_F(ExportImportTest, ExportThenImportIntoAnEmptyTableGivesTheSameBytes) {
@@ -119,22 +119,29 @@ TEST_F(ExportImportTest, ARefusedRowChangesNothingAndIsToldWithItsLineAndColumn)
         {"an emoji in a later column",
          "1,Иванов,Мира,1,2\n\n3,Петров,Мира,☎,2\n",
          {"строка 3, столбец «Дом»: знак \"☎\" (U+260E)"}},
-        {"broken UTF-8 (a file saved in 1251)", "1,\xCF\xE5\xF2\xF0\xEE\xE2,Мира,1,2\n",
+        {"broken UTF-8 (a file saved in 1251)",
+         "1,\xCF\xE5\xF2\xF0\xEE\xE2,Мира,1,2\n",
          {"строка 1, столбец «Фамилия»: текст не в UTF-8"}},
-        {"a line break inside a quoted value", "1,\"Иванов\r\nИван\",Мира,1,2\n2,Петров,Мира,1,2,x,y\n",
+        {"a line break inside a quoted value",
+         "1,\"Иванов\r\nИван\",Мира,1,2\n2,Петров,Мира,1,2,x,y\n",
          {"строка 1, столбец «Фамилия»: перевод строки внутри значения", "строка 3: 7 столбцов, нужно 5"}},
         {"too few columns", "1,Иванов,Мира,1\n", {"строка 1: 4 столбца, нужно 5 (или 6"}},
-        {"a value longer than its field", "1,Иванов-Петровский-Сидоров,Мира,1,2\n123456789,Б,В,1,2\n",
+        {"a value longer than its field",
+         "1,Иванов-Петровский-Сидоров,Мира,1,2\n123456789,Б,В,1,2\n",
          {"строка 1, столбец «Фамилия»: 25 знаков, а поле вмещает 16",
           "строка 2, столбец «Телефон»: 9 знаков, а поле вмещает 8"}},
-        {"a quote inside an unquoted value", "1,Ив\"анов,Мира,1,2\n",
+        {"a quote inside an unquoted value",
+         "1,Ив\"анов,Мира,1,2\n",
          {"строка 1, столбец «Фамилия»: кавычка внутри значения"}},
-        {"text after a closing quote", "1,\"Иванов\" И.,Мира,1,2\n",
+        {"text after a closing quote",
+         "1,\"Иванов\" И.,Мира,1,2\n",
          {"строка 1, столбец «Фамилия»: после закрывающей кавычки"}},
-        {"a quote that never closes", "1,Иванов,\"Мира,1,2\n2,Петров,Мира,1,2\n",
+        {"a quote that never closes",
+         "1,Иванов,\"Мира,1,2\n2,Петров,Мира,1,2\n",
          {"строка 1, столбец «Улица»: файл кончается внутри значения в кавычках"}},
         // Signs of 1251 that code page 866 would read as other characters.
-        {"guillemets and a dash", "1,Иванов «Мир» – ok,Мира,1,2\n",
+        {"guillemets and a dash",
+         "1,Иванов «Мир» – ok,Мира,1,2\n",
          {"строка 1, столбец «Фамилия»: знак \"«\" (U+00AB) таблица не хранит"}},
         {"more signs of 1251, one a row",
          "1,a—,x,1,2\n2,a…,x,1,2\n3,“a,x,1,2\n4,€,x,1,2\n5,Є,x,1,2\n6,Ї,x,1,2\n7,a,№ 5,1,2\n",
@@ -142,18 +149,25 @@ TEST_F(ExportImportTest, ARefusedRowChangesNothingAndIsToldWithItsLineAndColumn)
           "строка 3, столбец «Фамилия»: знак \"“\" (U+201C)", "строка 4, столбец «Фамилия»: знак \"€\" (U+20AC)",
           "строка 5, столбец «Фамилия»: знак \"Є\" (U+0404)", "строка 6, столбец «Фамилия»: знак \"Ї\" (U+0407)",
           "строка 7, столбец «Улица»: знак \"№\" (U+2116)"}},
-        {"control characters", "1\0002,a,x,1,2\nA\x01\x1a,a,x,1,2\n3,\"a\tb\",x,1,2\n4,a,x,1,\x7f\n"s,
+        {"control characters",
+         "1\0002,a,x,1,2\nA\x01\x1a,a,x,1,2\n3,\"a\tb\",x,1,2\n4,a,x,1,\x7f\n"s,
          {"строка 1, столбец «Телефон»: управляющий знак U+0000 (нулевой байт)",
           "строка 2, столбец «Телефон»: управляющий знак U+0001 в таблицу не записывается",
           "строка 3, столбец «Фамилия»: управляющий знак U+0009 (табуляция)",
           "строка 4, столбец «Кв»: управляющий знак U+007F (удаление)"}},
-        {"a stray first byte of a byte order mark", "\xEF" "1,a,x,1,2\n",
+        {"a stray first byte of a byte order mark",
+         "\xEF"
+         "1,a,x,1,2\n",
          {"строка 1, столбец «Телефон»: текст не в UTF-8"}},
-        {"two of the three bytes of a byte order mark", "\xEF\xBB" "1,a,x,1,2\n",
+        {"two of the three bytes of a byte order mark",
+         "\xEF\xBB"
+         "1,a,x,1,2\n",
          {"строка 1, столбец «Телефон»: текст не в UTF-8"}},
-        {"a wide row, refused with its columns counted", "1,a,x,1,2\n" + std::string(200000, ',') + "\n",
+        {"a wide row, refused with its columns counted",
+         "1,a,x,1,2\n" + std::string(200000, ',') + "\n",
          {"строка 2: 200001 столбец, нужно 5"}},
-        {"a value no field holds", "1," + std::string(100000, 'a') + ",x,1,2\n",
+        {"a value no field holds",
+         "1," + std::string(100000, 'a') + ",x,1,2\n",
          {"строка 1, столбец «Фамилия»: значение длиннее 65536 байт"}},
     };
     const std::string before = Bytes(table_);
@@ -284,8 +298,8 @@ TEST_F(ExportImportTest, ExportAndImportRefuseWhatTheyCannotCarry) {
 TEST_F(ExportImportTest, LongListsComeOutInOrderAsRowByRow) {
     DbfTable t = Table();
     for (int i = 0; i < 70000; ++i)
-        t.rows.push_back(Row(std::to_string(i * 7919 % 100000), i % 3 ? "Петров" : "Ёлкин, Ю.", "Мира",
-                             std::to_string(i % 50), ""));
+        t.rows.push_back(
+            Row(std::to_string(i * 7919 % 100000), i % 3 ? "Петров" : "Ёлкин, Ю.", "Мира", std::to_string(i % 50), ""));
     t.WriteTo(table_);
     std::string expectedFind, expectedExport = "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n";
     TBase base;
@@ -339,8 +353,7 @@ TEST_F(ExportImportTest, LongImportsGoInInOrderAndTellFaultsAsRowByRow) {
     // A fault every 1,500 rows, across the batches: the first twenty are
     // listed in order, the rest counted.
     std::string bad;
-    for (int i = 1; i <= 40000; ++i)
-        bad += std::to_string(i) + (i % 1500 == 0 ? ",Łukasz" : ",Б") + ",В,1,2\n";
+    for (int i = 1; i <= 40000; ++i) bad += std::to_string(i) + (i % 1500 == 0 ? ",Łukasz" : ",Б") + ",В,1,2\n";
     const std::string before = Bytes(empty);
     r = RunCli({"import", empty, Write("bad.csv", bad)});
     EXPECT_EQ(r.status, 1);

@@ -24,7 +24,9 @@ std::string WithHeaderLen(std::string bytes, unsigned headerLen) {
     return bytes;
 }
 
-std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class TableShapeTest : public CliTableTest {
 protected:
@@ -48,8 +50,9 @@ TEST_F(TableShapeTest, ChangeCommandsRefuseATableWhoseHeaderIsLongerThanTheFile)
         SCOPED_TRACE(args[0] + " " + std::to_string(args.size()));
         const auto r = RunCli(args);
         EXPECT_EQ(r.status, 3) << r.err;
-        EXPECT_TRUE(Has(r.err, "таблицу \"" + table_ + "\" можно только читать: длина заголовка 65535 больше длины "
-                               "всего файла (1834)"))
+        EXPECT_TRUE(Has(r.err, "таблицу \"" + table_ +
+                                   "\" можно только читать: длина заголовка 65535 больше длины "
+                                   "всего файла (1834)"))
             << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Bytes(table_), bytes);

@@ -32,8 +32,8 @@ TEST(TextReaderTest, AWideRowKeepsTheColumnsAskedForAndCountsTheRest) {
 }
 
 TEST(TextReaderTest, AValueLongerThanAnyFieldIsCutAndTold) {
-    std::istringstream in("1," + std::string(cli::kLongestValue + 10, 'a') + ",\"" + std::string(cli::kLongestValue * 2, 'b') +
-                          "\"\n");
+    std::istringstream in("1," + std::string(cli::kLongestValue + 10, 'a') + ",\"" +
+                          std::string(cli::kLongestValue * 2, 'b') + "\"\n");
     TextReader reader(in, cli::TextFormat::Csv, 6);
     TextRow row;
     ASSERT_TRUE(reader.Next(row));
@@ -47,8 +47,19 @@ TEST(TextReaderTest, OnlyAWholeByteOrderMarkIsSkipped) {
     const struct {
         std::string text;
         std::string first;
-    } cases[] = {{"\xEF\xBB\xBF" "a,b\n", "a"}, {"\xEF\xBB" "a,b\n", "\xEF\xBB" "a"}, {"\xEF" "a,b\n", "\xEF" "a"},
-                 {"\xEF", "\xEF"}, {"\xEF\xBB\xBF", ""}};
+    } cases[] = {{"\xEF\xBB\xBF"
+                  "a,b\n",
+                  "a"},
+                 {"\xEF\xBB"
+                  "a,b\n",
+                  "\xEF\xBB"
+                  "a"},
+                 {"\xEF"
+                  "a,b\n",
+                  "\xEF"
+                  "a"},
+                 {"\xEF", "\xEF"},
+                 {"\xEF\xBB\xBF", ""}};
     for (const auto& c : cases) {
         std::istringstream in(c.text);
         TextReader reader(in, cli::TextFormat::Csv, 6);

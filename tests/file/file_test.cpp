@@ -87,10 +87,8 @@ TEST_F(FileTest, FailuresRaiseIoErrorWithTheSystemCodeAndTheFileName) {
         const char* what;
         void (*op)(File&, char*);
     } cases[] = {
-        {"seek", [](File& f, char*) { f.Seek(0); }},
-        {"read", [](File& f, char* b) { f.Read(b, 4); }},
-        {"write", [](File& f, char* b) { f.Write(b, 4); }},
-        {"size", [](File& f, char*) { f.Size(); }},
+        {"seek", [](File& f, char*) { f.Seek(0); }},        {"read", [](File& f, char* b) { f.Read(b, 4); }},
+        {"write", [](File& f, char* b) { f.Write(b, 4); }}, {"size", [](File& f, char*) { f.Size(); }},
         {"truncate", [](File& f, char*) { f.Truncate(); }},
     };
     for (const auto& c : cases) {

@@ -1,10 +1,10 @@
 // The libFuzzer entry: every input is written to one table file of this
 // process and run through the store.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "table_harness.h"
 

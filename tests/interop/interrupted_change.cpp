@@ -38,7 +38,8 @@ std::string Dos(const std::string& utf8) {
 
 TBaseRec Values(const std::vector<std::string>& args, std::size_t first) {
     if (args.size() != first + 5) Usage();
-    return {Dos(args[first]), Dos(args[first + 1]), Dos(args[first + 2]), Dos(args[first + 3]), Dos(args[first + 4]), 0};
+    return {Dos(args[first]),     Dos(args[first + 1]), Dos(args[first + 2]),
+            Dos(args[first + 3]), Dos(args[first + 4]), 0};
 }
 
 }  // namespace

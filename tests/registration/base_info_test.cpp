@@ -37,7 +37,9 @@ TEST(BaseInfoTest, MembersStandAtTheirOffsets) {
     // The phone's entry at 18, the surname's at 4: a length byte of 10, the
     // name with its NUL bytes, a padding byte, the length.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[18]), 11), std::string("\x0ATEL\0\0\0\0\0\0\0", 11));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[4]), 11), std::string("\x0A" "FIO\0\0\0\0\0\0\0", 11));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[4]), 11), std::string("\x0A"
+                                                                                 "FIO\0\0\0\0\0\0\0",
+                                                                                 11));
     EXPECT_EQ(b[18 + 12], 10);
     EXPECT_EQ(b[4 + 12], 30);
     EXPECT_EQ(b[74], 11);
@@ -85,8 +87,7 @@ TEST(OptionsTest, OnlyValuesTheProgramCanRestoreAreRestorable) {
         std::size_t at;
         std::uint8_t byte;
     };
-    const Case cases[] = {
-        {"mark 2", 0, 2}, {"sort index 4", 20, 4}, {"direction 0", 24, 0}, {"edit mode 2", 28, 2}};
+    const Case cases[] = {{"mark 2", 0, 2}, {"sort index 4", 20, 4}, {"direction 0", 24, 0}, {"edit mode 2", 28, 2}};
     for (const auto& c : cases) {
         TOptions bad = sound;
         bad.Raw()[c.at] = c.byte;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "registry/registry.h"
 #include "registration/registration_key.h"
+#include "registry/registry.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -80,7 +80,10 @@ TEST_F(RegistrationKeyTest, ReadingAMissingKeyCreatesNothing) {
     EXPECT_FALSE(registration::TakeRecovery(reg));
     EXPECT_FALSE(RegistryFileExists());
 
-    { TRegistrationKey key(reg, TRegistrationKey::okCreate); EXPECT_TRUE(key.IsOpen()); }
+    {
+        TRegistrationKey key(reg, TRegistrationKey::okCreate);
+        EXPECT_TRUE(key.IsOpen());
+    }
     EXPECT_TRUE(reg.KeyExists(registration::kRegistrationKey));
 }
 
@@ -161,10 +164,9 @@ TEST_F(RegistrationKeyTest, ValuesThatCannotBeUsedCountAsMissing) {
     };
     const Case cases[] = {
         {"another version", [] { StoreText(registration::kValueVersion, "1.0.0.0"); }, false, false, false},
-        {"a block of 335 bytes", [] { Store(registration::kValueIDBase, std::string(335, '\1')); },
-         false, false, false},
-        {"a block of 336 bytes", [] { Store(registration::kValueIDBase, std::string(336, '\1')); },
-         false, true, false},
+        {"a block of 335 bytes", [] { Store(registration::kValueIDBase, std::string(335, '\1')); }, false, false,
+         false},
+        {"a block of 336 bytes", [] { Store(registration::kValueIDBase, std::string(336, '\1')); }, false, true, false},
         {"a block as text", [] { StoreText(registration::kValueIDBase, "x"); }, false, false, false},
         {"streets as binary", [] { Store(registration::kValueStreet, "a,b"); }, false, false, false},
         {"an empty street list", [] { StoreText(registration::kValueStreet, ""); }, false, false, true},
@@ -236,7 +238,10 @@ TEST_F(RegistrationKeyTest, TheOlderKeyIsTakenOverOnceAndDeleted) {
     EXPECT_FALSE(reg.KeyExists(registration::kOlderKey));
     EXPECT_FALSE(registration::TakeOverOlderKey(reg));
 
-    { platform::Registry other; other.OpenKey(registration::kOlderKey, true); }
+    {
+        platform::Registry other;
+        other.OpenKey(registration::kOlderKey, true);
+    }
     EXPECT_FALSE(registration::TakeOverOlderKey(reg));
     EXPECT_FALSE(reg.KeyExists(registration::kOlderKey));
 }

@@ -83,7 +83,8 @@ TEST(RegText, WritesRegeditLayout) {
 
 TEST(RegText, FileIsThatTextInUtf16WithByteOrderMark) {
     Key root;
-    root.Ensure({"Software", "Norvik", "Телефонный справочник"}).SetValue("Имя базы данных", kTypeString, "C:\\Базы\\тел.dbf");
+    root.Ensure({"Software", "Norvik", "Телефонный справочник"})
+        .SetValue("Имя базы данных", kTypeString, "C:\\Базы\\тел.dbf");
     const std::string file = FormatRegFile(root);
     EXPECT_EQ(regtest::FromUtf16LeWithBom(file), FormatRegText(root));
     EXPECT_EQ(Dump(Read(file)), Dump(root));
@@ -166,8 +167,7 @@ const std::string kA = "[HKEY_CURRENT_USER\\A]\n";
 INSTANTIATE_TEST_SUITE_P(
     RegText, ReadingText,
     ::testing::Values(
-        ReadCase{"EmptyFile", "", "[]\n"},
-        ReadCase{"HeaderOnly", kHead, "[]\n"},
+        ReadCase{"EmptyFile", "", "[]\n"}, ReadCase{"HeaderOnly", kHead, "[]\n"},
         ReadCase{"CommentsBlanksAndSpaces",
                  "\n" + kHead + "; my settings\n\n  [HKEY_CURRENT_USER\\A]  \n\t\"x\" = \"1\"\n",
                  "[]\n[\\A]\nx type 1 = \"1\"\n"},
@@ -189,8 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Regedit4Header", kHead4 + "\n" + kA + "\"x\"=\"1\"\n", "[]\n[\\A]\nx type 1 = \"1\"\n"},
         ReadCase{"HeaderAfterBlanks", "  \tREGEDIT4\n" + kA, "[]\n[\\A]\n"},
         ReadCase{"CommentsAfterValues",
-                 kHead + kA + "\"s\"=\"1\" ; note\n\"t\"=\"2\"\t\t;note\n\"d\"=dword:00000002;note\n"
-                              "\"e\"=dword:3 ; note\n\"b\"=hex:01,02 ;note\n\"c\"=hex:03,;note\n",
+                 kHead + kA +
+                     "\"s\"=\"1\" ; note\n\"t\"=\"2\"\t\t;note\n\"d\"=dword:00000002;note\n"
+                     "\"e\"=dword:3 ; note\n\"b\"=hex:01,02 ;note\n\"c\"=hex:03,;note\n",
                  "[]\n[\\A]\ns type 1 = \"1\"\nt type 1 = \"2\"\nd type 4 = 2 0 0 0\ne type 4 = 3 0 0 0\n"
                  "b type 3 = 1 2\nc type 3 = 3\n"},
         ReadCase{"CommentAfterKeyLine", kHead + "[HKEY_CURRENT_USER\\A] ; the program's key\n\"x\"=\"1\"\n",
@@ -199,8 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kHead + kA + "\"b\"=hex:01,02,\\\n\n  ; a note\n\t; another\n  03,\\ ; more\n\n  04\n\"x\"=\"1\"\n",
                  "[]\n[\\A]\nb type 3 = 1 2 3 4\nx type 1 = \"1\"\n"},
         ReadCase{"HexCutByEndOfFile", kHead + kA + "\"x\"=hex:01,\\\n", "[]\n[\\A]\nx type 3 = 1\n"},
-        ReadCase{"CommentLinesOfAnyKind", kHead + kA + "#\"x\"=\"1\"\n  ;\"y\"=\"2\"\n  # note\n",
-                 "[]\n[\\A]\n"},
+        ReadCase{"CommentLinesOfAnyKind", kHead + kA + "#\"x\"=\"1\"\n  ;\"y\"=\"2\"\n  # note\n", "[]\n[\\A]\n"},
         ReadCase{"BlanksEverywhere",
                  "  REGEDIT4\n\t[HKEY_CURRENT_USER\\A]\n  \"x\"  \t=  \"  1  \"  \n\t@\t=\tdword:\t00000008\t\n",
                  "[]\n[\\A]\nx type 1 = \"  1  \"\n type 4 = 8 0 0 0\n"},
@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Utf16LeWithBom(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Ж]\r\n"
                                 u"\"Улица\"=\"Мира\"\r\n\"s\"=hex(1):1c,04,00,00\r\n\r\n"),
                  "[]\n[\\Ж]\nУлица type 1 = \"Мира\"\ns type 1 = \"М\"\n"},
-        ReadCase{"Regedit4InUnicodeHasUtf16Strings", Utf16LeWithBom(u"REGEDIT4\r\n[HKEY_CURRENT_USER\\A]\r\n\"s\"=hex(1):1c,04\r\n"),
+        ReadCase{"Regedit4InUnicodeHasUtf16Strings",
+                 Utf16LeWithBom(u"REGEDIT4\r\n[HKEY_CURRENT_USER\\A]\r\n\"s\"=hex(1):1c,04\r\n"),
                  "[]\n[\\A]\ns type 1 = \"М\"\n"}),
     TitleOf());
 
@@ -275,16 +276,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"BadHexByte", Between("\"y\"=hex:01,\\\n  0g"), 5, "\"0g\"", kRest},
         ProblemCase{"HexByteTooBig", Between("\"y\"=hex:100"), 4, "\"100\"", kRest},
         ProblemCase{"BackslashRightAfterByte", Between("\"y\"=hex:01\\"), 4, "не шестнадцатеричный", kRest},
-        ProblemCase{"CommaOnContinuationLine", Between("\"y\"=hex:01\\\n,02"), 4, "не шестнадцатеричный",
-                    kRest},
+        ProblemCase{"CommaOnContinuationLine", Between("\"y\"=hex:01\\\n,02"), 4, "не шестнадцатеричный", kRest},
         ProblemCase{"ContinuationNotContinued", Between("\"y\"=hex:01,\\"), 4, "обрывается", kRest},
         ProblemCase{"HashLineInsideHex", Between("\"y\"=hex:01,\\\n  #note\n  02"), 4, "обрывается", kRest},
         ProblemCase{"OddHexString", Between("\"y\"=hex(1):41"), 4, "UTF-16", kRest},
         ProblemCase{"ControlCharacterInValueName", Between("\"y\\nz\"=\"1\""), 4, "управляющий", kRest},
-        ProblemCase{"ValueBeforeFirstSection", kHead + "\"y\"=\"1\"\n" + kA + "\"ok\"=\"2\"\n", 2,
-                    "до первого раздела", "[]\n[\\A]\nok type 1 = \"2\"\n"},
-        ProblemCase{"OtherHive", kHead + "[HKEY_LOCAL_MACHINE\\Software]\n\"y\"=hex:01,\\\n  02\n" + kA + "\"ok\"=\"2\"\n",
-                    2, "HKEY_CURRENT_USER", "[]\n[\\A]\nok type 1 = \"2\"\n"},
+        ProblemCase{"ValueBeforeFirstSection", kHead + "\"y\"=\"1\"\n" + kA + "\"ok\"=\"2\"\n", 2, "до первого раздела",
+                    "[]\n[\\A]\nok type 1 = \"2\"\n"},
+        ProblemCase{"OtherHive",
+                    kHead + "[HKEY_LOCAL_MACHINE\\Software]\n\"y\"=hex:01,\\\n  02\n" + kA + "\"ok\"=\"2\"\n", 2,
+                    "HKEY_CURRENT_USER", "[]\n[\\A]\nok type 1 = \"2\"\n"},
         ProblemCase{"UnclosedSection", kHead + "[HKEY_CURRENT_USER\\B\n\"y\"=\"1\"\n" + kA + "\"ok\"=\"2\"\n", 2,
                     "скобки", "[]\n[\\A]\nok type 1 = \"2\"\n"},
         ProblemCase{"EmptyKeyName", kHead + "[HKEY_CURRENT_USER\\A\\\\B]\n" + kA + "\"ok\"=\"2\"\n", 2, "пустое имя",
@@ -299,10 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf16LeWithBom(u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"y\"=\"" +
                                    std::u16string(1, char16_t(0xD800)) + u"\"\r\n\"ok\"=\"2\"\r\n"),
                     3, "UTF-16", "[]\n[\\A]\nok type 1 = \"2\"\n"},
-        ProblemCase{"Utf16CutInHalf",
-                    Utf16LeWithBom(u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"ok\"=\"2\"\r\n") +
-                        "x",
-                    4, "половине", "[]\n[\\A]\nok type 1 = \"2\"\n"}),
+        ProblemCase{
+            "Utf16CutInHalf",
+            Utf16LeWithBom(u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"ok\"=\"2\"\r\n") + "x",
+            4, "половине", "[]\n[\\A]\nok type 1 = \"2\"\n"}),
     TitleOf());
 
 TEST(RegText, AllProblemsAreCountedAndTheFirstHundredKept) {
@@ -330,8 +331,8 @@ TEST(RegText, KeysWithinWindowsLimitsAreRead) {
 }
 
 TEST(RegText, KeysBeyondWindowsLimitsAreLeftOut) {
-    const std::string text =
-        kHead + KeyLine(513, "к") + "\"x\"=\"1\"\n" + KeyLine(1, std::string(256, 'k')) + KeyLine(1, "Ж") + "\"ok\"=\"2\"\n";
+    const std::string text = kHead + KeyLine(513, "к") + "\"x\"=\"1\"\n" + KeyLine(1, std::string(256, 'k')) +
+                             KeyLine(1, "Ж") + "\"ok\"=\"2\"\n";
     const RegText read = ReadRegText(text);
     ASSERT_EQ(read.problems.size(), 2u);
     EXPECT_EQ(read.problems[0].line, 2);
@@ -366,15 +367,19 @@ TEST_P(RefusedFiles, NameLineAndReason) {
 
 // regedit imports nothing from a file whose first line is not one of its
 // two headers exactly.
-INSTANTIATE_TEST_SUITE_P(
-    RegText, RefusedFiles,
-    ::testing::Values(RefusedCase{"NoHeader", kA, 1, "Windows Registry Editor Version 5.00"},
-                      RefusedCase{"HeaderOfOtherVersion", "REGEDIT 4\n" + kA, 1, "REGEDIT4"},
-                      RefusedCase{"HeaderInOtherCase", "regedit4\n" + kA, 1, "REGEDIT4"},
-                      RefusedCase{"HeaderOfVersion4", "Windows Registry Editor Version 4.00\n" + kA, 1, "REGEDIT4"},
-                      RefusedCase{"TextBeforeHeader", "; note\nsettings\n" + kHead, 2, "REGEDIT4"},
-                      RefusedCase{"Garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 1, "нулевой"},
-                      RefusedCase{"Utf16BigEndian", "\xFE\xFF\0W"s, 1, "UTF-16BE"}),
-    TitleOf());
+INSTANTIATE_TEST_SUITE_P(RegText, RefusedFiles,
+                         ::testing::Values(RefusedCase{"NoHeader", kA, 1, "Windows Registry Editor Version 5.00"},
+                                           RefusedCase{"HeaderOfOtherVersion", "REGEDIT 4\n" + kA, 1, "REGEDIT4"},
+                                           RefusedCase{"HeaderInOtherCase", "regedit4\n" + kA, 1, "REGEDIT4"},
+                                           RefusedCase{"HeaderOfVersion4",
+                                                       "Windows Registry Editor Version 4.00\n" + kA, 1, "REGEDIT4"},
+                                           RefusedCase{"TextBeforeHeader", "; note\nsettings\n" + kHead, 2, "REGEDIT4"},
+                                           RefusedCase{"Garbage",
+                                                       std::string("\x7f"
+                                                                   "ELF\x02\x01\x01\0\0\0",
+                                                                   10),
+                                                       1, "нулевой"},
+                                           RefusedCase{"Utf16BigEndian", "\xFE\xFF\0W"s, 1, "UTF-16BE"}),
+                         TitleOf());
 
 }  // namespace

@@ -27,20 +27,20 @@ TEST_P(NameComparison, IgnoresLetterCaseOnly) {
     EXPECT_EQ(NamesEqual(GetParam().b, GetParam().a), GetParam().equal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NameComparison,
-    ::testing::Values(NamePair{"SOFTWARE", "Software", true}, NamePair{"Norvik", "NORVIK", true},
-                      NamePair{"Телефонный справочник", "ТЕЛЕФОННЫЙ СПРАВОЧНИК", true},
-                      NamePair{"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", true},
-                      NamePair{"Ёж", "ёж", true}, NamePair{"Ёж", "Еж", false},
-                      NamePair{"Їжак Ґанок", "їжак ґанок", true}, NamePair{"ÄÖÜ", "äöü", true},
-                      NamePair{"Abonix", "Abonix2", false}, NamePair{"Abonix", "Abonix ", false},
-                      NamePair{"", "", true}, NamePair{"A", "", false},
-                      NamePair{"Телефон", "Телефоны", false}, NamePair{"[", "{", false}));
+INSTANTIATE_TEST_SUITE_P(Names, NameComparison,
+                         ::testing::Values(NamePair{"SOFTWARE", "Software", true}, NamePair{"Norvik", "NORVIK", true},
+                                           NamePair{"Телефонный справочник", "ТЕЛЕФОННЫЙ СПРАВОЧНИК", true},
+                                           NamePair{"абвгдеёжзийклмнопрстуфхцчшщъыьэюя",
+                                                    "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", true},
+                                           NamePair{"Ёж", "ёж", true}, NamePair{"Ёж", "Еж", false},
+                                           NamePair{"Їжак Ґанок", "їжак ґанок", true}, NamePair{"ÄÖÜ", "äöü", true},
+                                           NamePair{"Abonix", "Abonix2", false}, NamePair{"Abonix", "Abonix ", false},
+                                           NamePair{"", "", true}, NamePair{"A", "", false},
+                                           NamePair{"Телефон", "Телефоны", false}, NamePair{"[", "{", false}));
 
 TEST(Utf8, ValidityTable) {
     EXPECT_TRUE(IsValidUtf8("Мира 5, кв. 3"));
-    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x93\x9E"));  // a telephone receiver, four bytes
+    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x93\x9E"));   // a telephone receiver, four bytes
     EXPECT_FALSE(IsValidUtf8("\xCC\xE8\xF0\xE0"));  // code page 1251
     EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // a surrogate

@@ -4,6 +4,13 @@
 // run out of memory, and a link must stay a link.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -11,13 +18,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "registry/internal/reg_file.h"
 #include "registry/registry.h"
@@ -32,9 +33,10 @@ using platform::Registry;
 using platform::RegistryError;
 
 const std::string kAbonix = "\\SOFTWARE\\Norvik\\Abonix";
-const std::string kSettings = "Windows Registry Editor Version 5.00\r\n\r\n"
-                              "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\r\n"
-                              "\"Version\"=\"2.0.0.0\"\r\n\r\n";
+const std::string kSettings =
+    "Windows Registry Editor Version 5.00\r\n\r\n"
+    "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\r\n"
+    "\"Version\"=\"2.0.0.0\"\r\n\r\n";
 
 // The address space a child may take: enough for the program, far from
 // what reading a device without end would take.
@@ -187,11 +189,30 @@ TEST_F(RegistryFileKinds, FileThatWouldOutgrowTheBoundIsNotWritten) {
         });
         ADD_FAILURE() << "a file beyond the bound was written";
     } catch (const RegistryError& error) {
-        EXPECT_NE(std::string(error.what()).find("не может быть больше 1000 байт"), std::string::npos)
-            << error.what();
+        EXPECT_NE(std::string(error.what()).find("не может быть больше 1000 байт"), std::string::npos) << error.what();
     }
     EXPECT_EQ(testkit::ReadFileBytes(FilePath()), kSettings);
     EXPECT_FALSE(fs::exists(FilePath() + ".tmp"));
+}
+
+// A system error reads as the plain reason with the code's name, as the
+// file layer's errors do, not as the code and the system's English text.
+TEST_F(RegistryFileKinds, ALinkThatLeadsInACircleIsToldInPlainWords) {
+    MakeFolder();
+    fs::create_symlink(FilePath(), FilePath());
+    platform::reg::RegFile file(FilePath());
+    try {
+        file.Update([](platform::reg::Key& root) {
+            root.Ensure({"SOFTWARE", "Norvik", "Abonix"}).SetValue("Version", platform::reg::kTypeString, "2.0.0.0");
+            return true;
+        });
+        ADD_FAILURE() << "a circle of links was written through";
+    } catch (const RegistryError& error) {
+        const std::string what = error.what();
+        EXPECT_NE(what.find("(ELOOP)"), std::string::npos) << what;
+        EXPECT_EQ(what.find(std::to_string(ELOOP) + " (ELOOP)"), std::string::npos) << what;
+    }
+    EXPECT_TRUE(fs::is_symlink(FilePath()));
 }
 
 TEST_F(RegistryFileKinds, PipeAtTheLockIsAnErrorNotAWait) {
@@ -306,8 +327,7 @@ struct DamagedBehindLinkCase {
 // Names the case in test listings by its title alone.
 void PrintTo(const DamagedBehindLinkCase& c, std::ostream* os) { *os << c.title; }
 
-class DamagedBehindLink : public RegistryFileKinds,
-                          public ::testing::WithParamInterface<DamagedBehindLinkCase> {};
+class DamagedBehindLink : public RegistryFileKinds, public ::testing::WithParamInterface<DamagedBehindLinkCase> {};
 
 TEST_P(DamagedBehindLink, IsMovedAsideBesideItselfAndTheLinkStays) {
     const DamagedBehindLinkCase& c = GetParam();
@@ -332,11 +352,10 @@ TEST_P(DamagedBehindLink, IsMovedAsideBesideItselfAndTheLinkStays) {
     EXPECT_FALSE(Registry().TakeRecovery());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Registry, DamagedBehindLink,
-    ::testing::Values(DamagedBehindLinkCase{"Unreadable", "no registry file", false},
-                      DamagedBehindLinkCase{"PartlyReadable", kSettings + "\"y\"=\"2\r\n", true}),
-    TitleOf());
+INSTANTIATE_TEST_SUITE_P(Registry, DamagedBehindLink,
+                         ::testing::Values(DamagedBehindLinkCase{"Unreadable", "no registry file", false},
+                                           DamagedBehindLinkCase{"PartlyReadable", kSettings + "\"y\"=\"2\r\n", true}),
+                         TitleOf());
 
 }  // namespace
 }  // namespace regtest

@@ -2,6 +2,9 @@
 // exports, sharing between running copies, crashes and unreadable files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,9 +12,6 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "registry/internal/reg_file.h"
@@ -91,7 +91,8 @@ TEST_F(RegistryFile, ReadsRegeditUtf16ExportAndRewritesItSo) {
         idBase += kDigits[i * 7 & 0xF];
         if (i < 335) idBase += u",";
     }
-    Put(Utf16LeWithBom(u"Windows Registry Editor Version 5.00\r\n\r\n"
+    Put(
+        Utf16LeWithBom(u"Windows Registry Editor Version 5.00\r\n\r\n"
                        u"[HKEY_CURRENT_USER\\Software\\Norvik]\r\n\r\n"
                        u"[HKEY_CURRENT_USER\\Software\\Norvik\\Abonix]\r\n"
                        u"\"Version\"=\"2.0.0.0\"\r\n" +
@@ -225,13 +226,17 @@ TEST_P(CorruptFiles, AreMovedAsideWithReasonAndRegistryStartsEmpty) {
 INSTANTIATE_TEST_SUITE_P(
     Registry, CorruptFiles,
     ::testing::Values(
-        CorruptCase{"Garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 1, "нулевой"},
+        CorruptCase{"Garbage",
+                    std::string("\x7f"
+                                "ELF\x02\x01\x01\0\0\0",
+                                10),
+                    1, "нулевой"},
         CorruptCase{"HeaderOfOtherVersion",
                     "REGEDIT5\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\r\n\"Version\"=\"2.0.0.0\"\r\n", 1,
                     "REGEDIT4"},
         CorruptCase{"TextBeforeHeader",
-                    "settings\nWindows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\n", 1,
-                    "Windows Registry Editor Version 5.00"},
+                    "settings\nWindows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\n",
+                    1, "Windows Registry Editor Version 5.00"},
         CorruptCase{"Utf16BigEndian", std::string("\xFE\xFF\0W\0i", 6), 1, "UTF-16BE"}),
     TitleOf());
 
@@ -286,14 +291,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "Windows Registry Editor Version 5.00\n\n" + kAbonixSection + "\"y\"=\"2\n", 5, "кавычки"},
         PartlyReadableCase{"KeyOfOtherHive",
                            "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Norvik]\r\n"
-                           "\"Version\"=\"1\"\r\n" + kAbonixSection,
+                           "\"Version\"=\"1\"\r\n" +
+                               kAbonixSection,
                            3, "HKEY_CURRENT_USER"},
-        PartlyReadableCase{"BadUtf16",
-                           Utf16LeWithBom(u"Windows Registry Editor Version 5.00\r\n\r\n"
-                                          u"[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\r\n\"Version\"=\"2.0.0.0\"\r\n"
-                                          u"\"Street\"=\"") +
-                               std::string("\x00\xD8\"\0\r\0\n\0", 8),
-                           5, "UTF-16"}),
+        PartlyReadableCase{
+            "BadUtf16",
+            Utf16LeWithBom(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                           u"[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\r\n\"Version\"=\"2.0.0.0\"\r\n"
+                           u"\"Street\"=\"") +
+                std::string("\x00\xD8\"\0\r\0\n\0", 8),
+            5, "UTF-16"}),
     TitleOf());
 
 // A hand-made key line of a million levels, two megabytes, once crashed
@@ -302,7 +309,8 @@ TEST_F(RegistryFile, KeyOfMillionLevelsIsLeftOutAndTheProgramGoesOn) {
     std::string deep = "[HKEY_CURRENT_USER";
     deep.reserve(2'000'100);
     for (int i = 0; i < 1'000'000; ++i) deep += "\\a";
-    const std::string bytes = "Windows Registry Editor Version 5.00\r\n\r\n" + deep + "]\r\n\"x\"=\"1\"\r\n\r\n" + kAbonixSection;
+    const std::string bytes =
+        "Windows Registry Editor Version 5.00\r\n\r\n" + deep + "]\r\n\"x\"=\"1\"\r\n\r\n" + kAbonixSection;
     Put(bytes);
     Registry reg;
     ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Norvik\\Abonix", false));
@@ -360,9 +368,10 @@ INSTANTIATE_TEST_SUITE_P(
         RegeditFormCase{"HexEndedByEndOfFile",
                         "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\n"
                         "\"Version\"=\"2.0.0.0\"\n\"Option\"=hex:01,02,03,04,\\"},
-        RegeditFormCase{"OtherToolsComments",
-                        "Windows Registry Editor Version 5.00\n# written by hand\n[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\n"
-                        "\t\"Version\" = \"2.0.0.0\"\n\t\"Option\" = hex: 01, 02, 03, 04\n"}),
+        RegeditFormCase{
+            "OtherToolsComments",
+            "Windows Registry Editor Version 5.00\n# written by hand\n[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\n"
+            "\t\"Version\" = \"2.0.0.0\"\n\t\"Option\" = hex: 01, 02, 03, 04\n"}),
     TitleOf());
 
 // ------------------------------------------------- limits and bad places
@@ -441,8 +450,9 @@ TEST_F(RegistryFile, ChangeInPlaceOfTheSameSizeIsSeen) {
     ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Norvik\\Abonix", true));
     reg.WriteString("Version", "2.0.0.0");
     const std::string before = Bytes();
-    std::string after = Utf16LeWithBom(u"Windows Registry Editor Version 5.00\r\n\r\n"
-                                       u"[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\r\n\"Version\"=\"2.0.0.1\"\r\n\r\n");
+    std::string after = Utf16LeWithBom(
+        u"Windows Registry Editor Version 5.00\r\n\r\n"
+        u"[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix]\r\n\"Version\"=\"2.0.0.1\"\r\n\r\n");
     while (after.size() < before.size()) after += std::string(" \0", 2);  // blanks at the end
     {
         std::FILE* f = std::fopen(FilePath().c_str(), "r+b");  // the same file, rewritten in place

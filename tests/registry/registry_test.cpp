@@ -58,19 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
     Registry, KeyNames,
     ::testing::Values(
         KeyNameCase{"LatinInOtherCase", {"\\SOFTWARE\\Norvik\\Abonix"}, "\\software\\NORVIK\\abonix", true},
-        KeyNameCase{"CyrillicInOtherCase", {"\\Software\\Norvik\\Телефонный справочник"},
-                    "\\SOFTWARE\\norvik\\ТЕЛЕФОННЫЙ СПРАВОЧНИК", true},
-        KeyNameCase{"YoInOtherCase", {"\\Ёлка"}, "\\ёЛКА", true},
-        KeyNameCase{"YeIsNotYo", {"\\Ёлка"}, "\\Елка", false},
+        KeyNameCase{"CyrillicInOtherCase",
+                    {"\\Software\\Norvik\\Телефонный справочник"},
+                    "\\SOFTWARE\\norvik\\ТЕЛЕФОННЫЙ СПРАВОЧНИК",
+                    true},
+        KeyNameCase{"YoInOtherCase", {"\\Ёлка"}, "\\ёЛКА", true}, KeyNameCase{"YeIsNotYo", {"\\Ёлка"}, "\\Елка", false},
         KeyNameCase{"OtherName", {"\\SOFTWARE\\Norvik\\Abonix"}, "\\SOFTWARE\\Norvik\\Abonix2", false},
         KeyNameCase{"BeginningOfName", {"\\SOFTWARE\\Norvik\\Abonix"}, "\\SOFTWARE\\Norv", false},
         KeyNameCase{"ParentMadeWithKey", {"\\SOFTWARE\\Norvik\\Abonix"}, "\\Software\\Norvik", true},
         KeyNameCase{"ChildNotMadeWithParent", {"\\SOFTWARE\\Norvik"}, "\\SOFTWARE\\Norvik\\Abonix", false},
-        KeyNameCase{"DoubledAndTrailingBackslash", {"\\SOFTWARE\\Norvik\\Abonix"},
-                    "\\SOFTWARE\\\\Norvik\\Abonix\\", true},
+        KeyNameCase{
+            "DoubledAndTrailingBackslash", {"\\SOFTWARE\\Norvik\\Abonix"}, "\\SOFTWARE\\\\Norvik\\Abonix\\", true},
         KeyNameCase{"SharedParent",
                     {"\\SOFTWARE\\Norvik\\Abonix", "\\Software\\Norvik\\Телефонный справочник"},
-                    "\\sOfTwArE\\nOrViK\\телефонный СПРАВОЧНИК", true}),
+                    "\\sOfTwArE\\nOrViK\\телефонный СПРАВОЧНИК",
+                    true}),
     TitleOf());
 
 // ----------------------------------------------------- opening and closing
@@ -206,7 +208,7 @@ struct ReadCase {
     Stored stored;
     std::string data;
     Read read;
-    std::size_t room;    // the caller's buffer, for a binary read
+    std::size_t room;  // the caller's buffer, for a binary read
     bool raises;
     std::string result;  // the text read, or the bytes that land in the buffer
 };
@@ -263,8 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyString", Stored::String, "", Read::String, 0, false, ""},
         ReadCase{"EmptyBinary", Stored::Binary, "", Read::Binary, 32, false, ""},
         ReadCase{"BinaryOfBufferSize", Stored::Binary, Bytes(32, 5), Read::Binary, 32, false, Bytes(32, 5)},
-        ReadCase{"ShorterBinaryFillsItsLength", Stored::Binary, Bytes(20, 3), Read::Binary, 336, false,
-                 Bytes(20, 3)},
+        ReadCase{"ShorterBinaryFillsItsLength", Stored::Binary, Bytes(20, 3), Read::Binary, 336, false, Bytes(20, 3)},
         ReadCase{"LongerBinaryRaises", Stored::Binary, Bytes(337, 1), Read::Binary, 336, true, ""},
         ReadCase{"StringReadAsBinaryRaises", Stored::String, "2.0.0.0", Read::Binary, 336, true, ""},
         ReadCase{"BinaryReadAsStringRaises", Stored::Binary, Bytes(4, 1), Read::String, 0, true, ""}),
@@ -304,12 +305,12 @@ TEST_P(ChangesWithNoKeyOpen, RaiseErrorNamingValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Registry, ChangesWithNoKeyOpen,
-    ::testing::Values(ChangeCase{"WriteString", [](Registry& r) { r.WriteString("Option", "x"); }},
-                      ChangeCase{"WriteBinaryData", [](Registry& r) { r.WriteBinaryData("Option", "x", 1); }},
-                      ChangeCase{"DeleteValue", [](Registry& r) { r.DeleteValue("Option"); }}),
-    TitleOf());
+INSTANTIATE_TEST_SUITE_P(Registry, ChangesWithNoKeyOpen,
+                         ::testing::Values(ChangeCase{"WriteString", [](Registry& r) { r.WriteString("Option", "x"); }},
+                                           ChangeCase{"WriteBinaryData",
+                                                      [](Registry& r) { r.WriteBinaryData("Option", "x", 1); }},
+                                           ChangeCase{"DeleteValue", [](Registry& r) { r.DeleteValue("Option"); }}),
+                         TitleOf());
 
 TEST_F(RegistryTest, DeletingValueRemovesOnlyIt) {
     Registry reg;
@@ -377,16 +378,15 @@ TEST_P(RoundTrips, ValueReadsBackUnchangedInNextAccessor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Registry, RoundTrips,
-    ::testing::Values(
-        RoundTripCase{"RegistrationBlock", "IDBase", true, Bytes(336, 7)},
-        RoundTripCase{"SettingsBlock", "Option", true, Bytes(32, 11)},
-        RoundTripCase{"EveryByteValue", "Bytes", true, Bytes(256, 1)},
-        RoundTripCase{"Version", "Version", false, "2.0.0.0"},
-        RoundTripCase{"LongCommaText", "Street", false, LongCommaText()},
-        RoundTripCase{"CyrillicNameAndPath", "Имя базы данных", false, "C:\\Базы\\Телефоны 2024.dbf"},
-        RoundTripCase{"LineBreaksAndTabs", "Note", false, "первая\r\nвторая\tтретья\n"},
-        RoundTripCase{"EmptyText", "Empty", false, ""},
-        RoundTripCase{"QuotesAndBackslashAtEnd", "Quote\"d\\", false, "\"\\"}),
+    ::testing::Values(RoundTripCase{"RegistrationBlock", "IDBase", true, Bytes(336, 7)},
+                      RoundTripCase{"SettingsBlock", "Option", true, Bytes(32, 11)},
+                      RoundTripCase{"EveryByteValue", "Bytes", true, Bytes(256, 1)},
+                      RoundTripCase{"Version", "Version", false, "2.0.0.0"},
+                      RoundTripCase{"LongCommaText", "Street", false, LongCommaText()},
+                      RoundTripCase{"CyrillicNameAndPath", "Имя базы данных", false, "C:\\Базы\\Телефоны 2024.dbf"},
+                      RoundTripCase{"LineBreaksAndTabs", "Note", false, "первая\r\nвторая\tтретья\n"},
+                      RoundTripCase{"EmptyText", "Empty", false, ""},
+                      RoundTripCase{"QuotesAndBackslashAtEnd", "Quote\"d\\", false, "\"\\"}),
     TitleOf());
 
 }  // namespace

@@ -27,8 +27,7 @@ std::vector<TBaseRec> NewRecords(std::size_t count) {
     return recs;
 }
 
-std::string AppendedOneByOne(const DbfTable& table, const std::vector<TBaseRec>& recs,
-                             const testkit::TempDir& dir) {
+std::string AppendedOneByOne(const DbfTable& table, const std::vector<TBaseRec>& recs, const testkit::TempDir& dir) {
     const std::string path = dir.File("one_by_one.dbf");
     table.WriteTo(path);
     TBase base;

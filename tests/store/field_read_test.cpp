@@ -2,6 +2,7 @@
 // end, checked against a run of ReadNext over the same table, and a found
 // entry's fields in place, checked against GetFound.
 #include <array>
+#include <thread>
 
 #include "store_fixture.h"
 
@@ -75,6 +76,81 @@ TEST_F(StoreTest, ReadingOneFieldToTheEndReadsAndLeavesWhatReadNextWould) {
         EXPECT_EQ(got.curRec, expected.curRec);
         EXPECT_EQ(got.recCount, expected.recCount);
         // The store reads on from there as after a ReadNext loop.
+        TBaseRec rec;
+        EXPECT_NO_THROW(base_->ReadRec(1, rec));
+    }
+}
+
+// The read in runs, its runs' values joined in run order, with the runs it
+// made and the progress it told last.
+struct TRunsRead {
+    TRun run;
+    unsigned made = 0;
+    unsigned counted = 0;
+    std::int64_t lastProgress = 0;
+    bool progressFell = false;
+};
+
+TRunsRead ByRuns(TBase& base, std::int32_t from) {
+    TRunsRead read;
+    std::vector<std::vector<std::string>> runs;
+    base.SeekRec(from);
+    read.counted = base.ReadFieldToEndInRuns(
+        store::fiUl,
+        [&](unsigned count) {
+            read.made = count;
+            runs.resize(count);
+        },
+        [&](unsigned run, std::string_view street) { runs.at(run).emplace_back(street); },
+        [&](std::int64_t records) {
+            read.progressFell = read.progressFell || records < read.lastProgress;
+            read.lastProgress = records;
+        });
+    for (unsigned r = 0; r < read.counted; ++r)
+        read.run.streets.insert(read.run.streets.end(), runs[r].begin(), runs[r].end());
+    read.run.curRec = base.FCurRec();
+    read.run.recCount = base.FRecCount();
+    return read;
+}
+
+TEST_F(StoreTest, ReadingOneFieldInRunsReadsAndLeavesWhatReadNextWould) {
+    testkit::DbfTable longTable;
+    for (int i = 0; i < 140000; ++i)
+        longTable.rows.push_back(Row(std::to_string(i), "Ф", "Улица " + std::to_string(i * 7919 % 100003)));
+    testkit::DbfTable countsMore = longTable;
+    countsMore.countDelta = 5000;
+    testkit::DbfTable cut = longTable;
+    cut.endMark = false;
+    cut.trailer = std::string(20, 'x');  // part of one more record
+    const bool cores = std::thread::hardware_concurrency() > 1;
+    const struct {
+        const char* what;
+        const testkit::DbfTable& table;
+        std::int32_t from;
+        bool inRuns;
+    } cases[] = {
+        {"a long table", longTable, 1, cores},
+        {"from the 7001st", longTable, 7001, cores},
+        {"the header counts 5000 more", countsMore, 1, cores},
+        {"a cut record after the last", cut, 1, cores},
+        {"too short what is left of it", longTable, 130000, false},
+        {"five records", FiveRows(), 1, false},
+        {"past the last", FiveRows(), 6, false},
+        {"no records", testkit::DbfTable{}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenTable(c.table);
+        const TRun expected = ByReadNext(*base_, c.from);
+        OpenTable(c.table);
+        const TRunsRead got = ByRuns(*base_, c.from);
+        EXPECT_EQ(got.run.streets, expected.streets);
+        EXPECT_EQ(got.run.curRec, expected.curRec);
+        EXPECT_EQ(got.run.recCount, expected.recCount);
+        EXPECT_EQ(got.made > 1, c.inRuns);
+        EXPECT_EQ(got.counted, got.made);
+        EXPECT_EQ(got.lastProgress, static_cast<std::int64_t>(expected.streets.size()));
+        EXPECT_FALSE(got.progressFell);
         TBaseRec rec;
         EXPECT_NO_THROW(base_->ReadRec(1, rec));
     }

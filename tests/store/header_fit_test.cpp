@@ -32,12 +32,25 @@ struct Change {
 };
 
 const Change kChanges[] = {
-    {"WriteRec", [](TBase& b) { b.SeekRec(1); b.WriteRec(Rec("999", "Новый")); }},
-    {"WriteRec past the last", [](TBase& b) { b.SeekRec(b.FRecCount() + 1); b.WriteRec(Rec("999", "Новый")); }},
+    {"WriteRec",
+     [](TBase& b) {
+         b.SeekRec(1);
+         b.WriteRec(Rec("999", "Новый"));
+     }},
+    {"WriteRec past the last",
+     [](TBase& b) {
+         b.SeekRec(b.FRecCount() + 1);
+         b.WriteRec(Rec("999", "Новый"));
+     }},
     {"UpdateRec", [](TBase& b) { b.UpdateRec(Rec("999", "Новый", "", "", "", 1)); }},
-    {"UpdateRec through an entry", [](TBase& b) { b.UpdateRec(Rec("999", "Новый", "", "", "", 1), Rec("101", "Абонент", "", "", "", 1)); }},
+    {"UpdateRec through an entry",
+     [](TBase& b) { b.UpdateRec(Rec("999", "Новый", "", "", "", 1), Rec("101", "Абонент", "", "", "", 1)); }},
     {"AppendRec", [](TBase& b) { b.AppendRec(Rec("999", "Новый")); }},
-    {"AppendRecs", [](TBase& b) { const TBaseRec recs[] = {Rec("998"), Rec("999")}; b.AppendRecs(recs); }},
+    {"AppendRecs",
+     [](TBase& b) {
+         const TBaseRec recs[] = {Rec("998"), Rec("999")};
+         b.AppendRecs(recs);
+     }},
     {"DeleteRec", [](TBase& b) { b.DeleteRec(1); }},
     {"DeleteRec through an entry", [](TBase& b) { b.DeleteRec(Rec("101", "Абонент", "", "", "", 1)); }},
     {"Mend", [](TBase& b) { b.Mend(); }},
@@ -89,7 +102,8 @@ std::vector<Header> Headers() {
              return t.Bytes();
          },
          ""},
-        {"a sixth field", [] {
+        {"a sixth field",
+         [] {
              DbfTable t = TwentyRows();
              t.fields.push_back({"EXTRA", 4});
              return t.Bytes();

@@ -76,20 +76,38 @@ std::vector<Shape> Shapes() {
     return {
         {"no entries", 10, [](Entries&, std::mt19937&) {}},
         {"one entry", 10, [](Entries& e, std::mt19937&) { e.Add("5"); }},
-        {"empty keys", 0, [](Entries& e, std::mt19937&) { for (int i = 0; i < 500; ++i) e.Add(""); }},
+        {"empty keys", 0,
+         [](Entries& e, std::mt19937&) {
+             for (int i = 0; i < 500; ++i) e.Add("");
+         }},
         {"random phones", 10,
-         [](Entries& e, std::mt19937& r) { for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 1 + r() % 10, "0123456789")); }},
+         [](Entries& e, std::mt19937& r) {
+             for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 1 + r() % 10, "0123456789"));
+         }},
         {"few letters, many ties, 41-byte keys", 41,
-         [](Entries& e, std::mt19937& r) { for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 41, "ab")); }},
+         [](Entries& e, std::mt19937& r) {
+             for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 41, "ab"));
+         }},
         {"high bytes, key of one chunk exactly", 12,
-         [](Entries& e, std::mt19937& r) { for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 12, kMixed)); }},
+         [](Entries& e, std::mt19937& r) {
+             for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 12, kMixed));
+         }},
         {"high bytes, a chunk and one byte", 13,
-         [](Entries& e, std::mt19937& r) { for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 13, kMixed)); }},
-        {"all keys equal", 30, [](Entries& e, std::mt19937&) { for (int i = 0; i < 2000; ++i) e.Add("Петров"); }},
+         [](Entries& e, std::mt19937& r) {
+             for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 13, kMixed));
+         }},
+        {"all keys equal", 30,
+         [](Entries& e, std::mt19937&) {
+             for (int i = 0; i < 2000; ++i) e.Add("Петров");
+         }},
         {"already sorted", 8,
-         [](Entries& e, std::mt19937&) { for (int i = 0; i < 2000; ++i) e.Add(std::to_string(10000000 + i)); }},
+         [](Entries& e, std::mt19937&) {
+             for (int i = 0; i < 2000; ++i) e.Add(std::to_string(10000000 + i));
+         }},
         {"reverse sorted", 8,
-         [](Entries& e, std::mt19937&) { for (int i = 2000; i > 0; --i) e.Add(std::to_string(10000000 + i)); }},
+         [](Entries& e, std::mt19937&) {
+             for (int i = 2000; i > 0; --i) e.Add(std::to_string(10000000 + i));
+         }},
         {"one differing byte at the end", 255,
          [](Entries& e, std::mt19937& r) {
              for (int i = 0; i < 1500; ++i) e.Add(std::string(254, 'x') + kMixed[r() % kMixed.size()]);

@@ -16,7 +16,10 @@ DbfTable Long(bool endMark) {
     t.endMark = endMark;
     t.rows.reserve(kRecords);
     for (int i = 1; i <= kRecords; ++i)
-        t.rows.push_back(Row(std::to_string(i), i % 1000 == 0 ? "Петров" : i % 7 ? "Иванов" : "Сидоров",
+        t.rows.push_back(Row(std::to_string(i),
+                             i % 1000 == 0 ? "Петров"
+                             : i % 7       ? "Иванов"
+                                           : "Сидоров",
                              i % 3 ? "Ленина" : "Мира", std::to_string(i % 40), "", i % 11 ? ' ' : '*'));
     return t;
 }
@@ -30,8 +33,7 @@ protected:
         base_->SeekRec(1);
         for (std::int32_t n = 1; n <= base_->FRecCount(); ++n) {
             base_->ReadNext(rec);
-            if (rec.FIO.compare(0, fio.size(), fio) == 0 && rec.Ul.compare(0, ul.size(), ul) == 0)
-                found.push_back(rec);
+            if (rec.FIO.compare(0, fio.size(), fio) == 0 && rec.Ul.compare(0, ul.size(), ul) == 0) found.push_back(rec);
         }
         return found;
     }
@@ -51,10 +53,8 @@ TEST_F(LongScanTest, EveryRunOfRecordsLandsInFileOrder) {
             const char* what;
             std::string fio, ul;
         } cases[] = {
-            {"every record", "", ""},
-            {"one in a thousand", Dos("Петров"), ""},
-            {"most", Dos("Иванов"), ""},
-            {"two criteria", Dos("Сидоров"), Dos("Мира")},
+            {"every record", "", ""},    {"one in a thousand", Dos("Петров"), ""},
+            {"most", Dos("Иванов"), ""}, {"two criteria", Dos("Сидоров"), Dos("Мира")},
             {"none", Dos("Яшин"), ""},
         };
         for (const auto& c : cases) {

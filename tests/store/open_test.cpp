@@ -90,19 +90,39 @@ const BadOpen kBadOpens[] = {
     {"empty name", store::stNoFileName, nullptr},
     {"missing file", store::stNoSuchFile, [](const std::string&) {}},
     {"folder", store::stNoSuchFile, [](const std::string& p) { std::filesystem::create_directory(p); }},
-    {"100-byte file", store::stCannotOpen, [](const std::string& p) { testkit::WriteFileBytes(p, std::string(100, 'x')); }},
-    {"191-byte file", store::stCannotOpen, [](const std::string& p) { testkit::WriteFileBytes(p, GoodTable().Bytes().substr(0, 191)); }},
-    {"record length 256", store::stCannotOpen, [](const std::string& p) { GoodTable().WriteTo(p); PatchLE16(p, 10, 256); }},
-    {"record length 1", store::stCannotOpen, [](const std::string& p) { GoodTable().WriteTo(p); PatchLE16(p, 10, 1); }},
-    {"fields longer than the record", store::stCannotOpen, [](const std::string& p) { GoodTable().WriteTo(p); PatchLE16(p, 10, 81); }},
-    {"decimal-count byte makes a field too long", store::stCannotOpen, [](const std::string& p) {
+    {"100-byte file", store::stCannotOpen,
+     [](const std::string& p) { testkit::WriteFileBytes(p, std::string(100, 'x')); }},
+    {"191-byte file", store::stCannotOpen,
+     [](const std::string& p) { testkit::WriteFileBytes(p, GoodTable().Bytes().substr(0, 191)); }},
+    {"record length 256", store::stCannotOpen,
+     [](const std::string& p) {
+         GoodTable().WriteTo(p);
+         PatchLE16(p, 10, 256);
+     }},
+    {"record length 1", store::stCannotOpen,
+     [](const std::string& p) {
+         GoodTable().WriteTo(p);
+         PatchLE16(p, 10, 1);
+     }},
+    {"fields longer than the record", store::stCannotOpen,
+     [](const std::string& p) {
+         GoodTable().WriteTo(p);
+         PatchLE16(p, 10, 81);
+     }},
+    {"decimal-count byte makes a field too long", store::stCannotOpen,
+     [](const std::string& p) {
          DbfTable t = GoodTable();
          t.fields[1].len = 0x0105;  // 5 in the length byte, 1 in the decimal-count byte
          t.recLenDelta = -0x0100;   // the header's record length counts a 5-byte field
          t.WriteTo(p);
      }},
-    {"header too short for five descriptors", store::stCannotOpen, [](const std::string& p) { GoodTable().WriteTo(p); PatchLE16(p, 8, 191); }},
-    {"negative record count", store::stCannotOpen, [](const std::string& p) {
+    {"header too short for five descriptors", store::stCannotOpen,
+     [](const std::string& p) {
+         GoodTable().WriteTo(p);
+         PatchLE16(p, 8, 191);
+     }},
+    {"negative record count", store::stCannotOpen,
+     [](const std::string& p) {
          DbfTable t = GoodTable();
          t.countDelta = -3;
          t.WriteTo(p);

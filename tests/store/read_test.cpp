@@ -130,7 +130,8 @@ TEST_F(StoreTest, ReadsSeeChangesMadeByAnotherProgram) {
 
 TEST_F(StoreTest, SequentialReadOfManyRecordsCrossesReadAheadBlocks) {
     DbfTable t;
-    for (int i = 1; i <= 7000; ++i) t.rows.push_back(Row(std::to_string(i), std::string("F").append(std::to_string(i))));
+    for (int i = 1; i <= 7000; ++i)
+        t.rows.push_back(Row(std::to_string(i), std::string("F").append(std::to_string(i))));
     t.endMark = false;
     OpenTable(t);
     const auto recs = ReadSequentially(*base_);

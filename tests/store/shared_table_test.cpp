@@ -85,12 +85,15 @@ TEST_F(SharedTableTest, ChangesThroughAnEntryTheRecordNoLongerHoldsAreRefused) {
         {"nothing changed", [](TBase&) {}, 3, false},
         {"another record changed", [](TBase& o) { o.UpdateRec(Rec("9", "Другой", "", "", "", 2)); }, 3, false},
         {"the record changed", [](TBase& o) { o.UpdateRec(Rec("103", "Васина", "", "", "", 3)); }, 3, true},
-        {"the record changed by one blank", [](TBase& o) { o.UpdateRec(Rec("103", "Васин ", "", "", "1", 3)); }, 3, true},
+        {"the record changed by one blank", [](TBase& o) { o.UpdateRec(Rec("103", "Васин ", "", "", "1", 3)); }, 3,
+         true},
         {"another record moved into its place", [](TBase& o) { o.DeleteRec(3); }, 3, true},
-        {"changed and changed back", [](TBase& o) {
+        {"changed and changed back",
+         [](TBase& o) {
              o.UpdateRec(Rec("1", "x", "", "", "", 3));
              o.UpdateRec(Rec("103", "Васин", "", "", "", 3));
-         }, 3, false},
+         },
+         3, false},
     };
     const TBaseRec edited = Rec("333", "Правка");
     for (const auto& c : cases) {
@@ -168,8 +171,10 @@ TEST_F(SharedTableTest, AFileReplacedOrDeletedUnderItsNameIsRefusedBeforeEveryCh
         void (*op)(TBase&);
     } ops[] = {
         {"UpdateRec", [](TBase& b) { b.UpdateRec(Rec("1", "x", "", "", "", 1)); }},
-        {"UpdateRec through an entry", [](TBase& b) { b.UpdateRec(Rec("1", "x"), Rec("101", "Аникин", "", "", "", 1)); }},
-        {"WriteRec", [](TBase& b) {
+        {"UpdateRec through an entry",
+         [](TBase& b) { b.UpdateRec(Rec("1", "x"), Rec("101", "Аникин", "", "", "", 1)); }},
+        {"WriteRec",
+         [](TBase& b) {
              b.SeekRec(2);
              b.WriteRec(Rec("1", "x"));
          }},

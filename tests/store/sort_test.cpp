@@ -59,8 +59,11 @@ TEST_F(SortTest, OrdersAreByteOrderOfCodePage866InEitherDirection) {
     const SortCase cases[] = {
         {"phones left-aligned", store::skTel, -1, {"21", "2", "1234"}, {"1234", "2", "21"}},
         {"phones descending", store::skTel, +1, {"2", "1234", "21"}, {"21", "2", "1234"}},
-        {"capitals, then small letters, then Ё ё", store::skFIO, -1,
-         {"ёж", "Ёлкин", "Яшин", "абрамов", "Юдин"}, {"Юдин", "Яшин", "абрамов", "Ёлкин", "ёж"}},
+        {"capitals, then small letters, then Ё ё",
+         store::skFIO,
+         -1,
+         {"ёж", "Ёлкин", "Яшин", "абрамов", "Юдин"},
+         {"Юдин", "Яшин", "абрамов", "Ёлкин", "ёж"}},
         {"surnames descending", store::skFIO, +1, {"Юдин", "Ёлкин", "Яшин"}, {"Ёлкин", "Яшин", "Юдин"}},
     };
     for (const auto& c : cases) {

@@ -28,8 +28,8 @@ std::string Padded(const std::string& dos, std::size_t len) {
 
 testkit::DbfTable FiveRows(bool endMark) {
     testkit::DbfTable t;
-    t.rows = {Row("101", "Аникин"), Row("102", "Борисов"), Row("103", "Васин"),
-              Row("104", "Гусев", "", "", "", '*'), Row("105", "Дьяков")};
+    t.rows = {Row("101", "Аникин"), Row("102", "Борисов"), Row("103", "Васин"), Row("104", "Гусев", "", "", "", '*'),
+              Row("105", "Дьяков")};
     t.endMark = endMark;
     return t;
 }

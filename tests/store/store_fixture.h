@@ -26,7 +26,7 @@ testkit::DbfRow Row(const std::string& tel, const std::string& fio, const std::s
 
 // Criteria or values, given in UTF-8.
 store::TBaseRec Rec(const std::string& tel, const std::string& fio = "", const std::string& ul = "",
-             const std::string& dom = "", const std::string& kv = "", std::int32_t recNo = 0);
+                    const std::string& dom = "", const std::string& kv = "", std::int32_t recNo = 0);
 
 // A field value filled with blanks to its length.
 std::string Padded(const std::string& dos, std::size_t len);

@@ -26,11 +26,15 @@ using testkit::DbfTable;
 constexpr std::int32_t kDoomed = 200;
 constexpr std::int32_t kKept = 15000;
 
-std::string KeptTel(std::int32_t k) { return "K" + std::to_string(k); }
+// Built by insertion: GCC 12 warns falsely (-Wrestrict) of a one-letter
+// literal added in front of a string.
+std::string Numbered(char letter, std::int32_t n) { return std::to_string(n).insert(0, 1, letter); }
+
+std::string KeptTel(std::int32_t k) { return Numbered('K', k); }
 
 DbfTable DoomedThenKept() {
     DbfTable t;
-    for (std::int32_t i = 0; i < kDoomed; ++i) t.rows.push_back(Row("D" + std::to_string(i), "Удаляемый"));
+    for (std::int32_t i = 0; i < kDoomed; ++i) t.rows.push_back(Row(Numbered('D', i), "Удаляемый"));
     for (std::int32_t k = 0; k < kKept; ++k) t.rows.push_back(Row(KeptTel(k), "Остающийся"));
     return t;
 }
@@ -53,25 +57,49 @@ std::vector<std::string> FoundTels(TBase& base) {
 }
 
 const ReadCase kReads[] = {
-    {"Find, every record", [](TBase& b) {
+    {"Find, every record",
+     [](TBase& b) {
          b.Find(TBaseRec{});
          return FoundTels(b);
-     }, false},
-    {"Find, the kept records", [](TBase& b) {
+     },
+     false},
+    {"Find, the kept records",
+     [](TBase& b) {
          b.Find(Rec("K"));
          return FoundTels(b);
-     }, true},
-    {"FindExt", [](TBase& b) {
+     },
+     true},
+    {"FindExt",
+     [](TBase& b) {
          b.FindExt(Rec("?"));
          return FoundTels(b);
-     }, false},
-    {"ReadFieldToEnd", [](TBase& b) {
+     },
+     false},
+    {"ReadFieldToEnd",
+     [](TBase& b) {
          std::vector<std::string> tels;
          b.SeekRec(1);
          b.ReadFieldToEnd(store::fiTel, [&](std::string_view tel) { tels.emplace_back(tel.substr(0, tel.find(' '))); });
          return tels;
-     }, false},
+     },
+     false},
+    {"ReadFieldToEndInRuns",
+     [](TBase& b) {
+         std::vector<std::vector<std::string>> runs;
+         b.SeekRec(1);
+         const unsigned counted = b.ReadFieldToEndInRuns(
+             store::fiTel, [&](unsigned count) { runs.resize(count); },
+             [&](unsigned run, std::string_view tel) { runs[run].emplace_back(tel.substr(0, tel.find(' '))); }, {});
+         std::vector<std::string> tels;
+         for (unsigned r = 0; r < counted; ++r) tels.insert(tels.end(), runs[r].begin(), runs[r].end());
+         return tels;
+     },
+     false},
 };
+
+void NoteSeen(std::string& faults, const std::string& tel, int times) {
+    faults.append(" ").append(tel).append(" seen ").append(std::to_string(times)).append(" times;");
+}
 
 // What is wrong with one read: a kept record missing or seen twice, or a
 // record that is neither kept nor doomed.
@@ -81,11 +109,11 @@ std::string Faults(const std::vector<std::string>& tels, bool keptOnly) {
     std::string faults;
     for (std::int32_t k = 0; k < kKept; ++k) {
         const int times = seen.count(KeptTel(k)) ? seen[KeptTel(k)] : 0;
-        if (times != 1) faults += " " + KeptTel(k) + " seen " + std::to_string(times) + " times;";
+        if (times != 1) NoteSeen(faults, KeptTel(k), times);
         seen.erase(KeptTel(k));
     }
     for (const auto& [tel, times] : seen)
-        if (keptOnly || tel[0] != 'D' || times != 1) faults += " " + tel + " seen " + std::to_string(times) + " times;";
+        if (keptOnly || tel[0] != 'D' || times != 1) NoteSeen(faults, tel, times);
     return faults;
 }
 

@@ -217,7 +217,8 @@ TEST_F(StoreTest, ChangesOfCountedRecordsTheFileDoesNotHoldAreRefused) {
         {"update 30", [](TBase& b) { b.UpdateRec(Rec("1", "x", "", "", "", 30)); }},
         {"delete 6", [](TBase& b) { b.DeleteRec(6); }},
         {"delete 30", [](TBase& b) { b.DeleteRec(30); }},
-        {"WriteRec at 6", [](TBase& b) {
+        {"WriteRec at 6",
+         [](TBase& b) {
              b.SeekRec(6);
              b.WriteRec(Rec("1", "x"));
          }},

@@ -26,9 +26,9 @@ struct DbfTable {
     std::vector<DbfRow> rows;
     std::int32_t countDelta = 0;  // added to the record count in the header
     bool endMark = true;
-    int headerLenDelta = 0;       // added to the header length (0: just what the descriptors need)
-    int recLenDelta = 0;          // added to the record length in the header
-    std::string trailer;          // bytes after the end mark
+    int headerLenDelta = 0;  // added to the header length (0: just what the descriptors need)
+    int recLenDelta = 0;     // added to the record length in the header
+    std::string trailer;     // bytes after the end mark
 
     static std::vector<DbfField> DefaultFields();  // TEL 10, FIO 30, UL 30, DOM 6, KV 5
 

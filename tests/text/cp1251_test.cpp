@@ -27,8 +27,9 @@ TEST(Cp1251, TextThatCodePage1251CannotHoldIsRefusedAndNamed) {
         const char* utf8;
         char32_t bad;
     } cases[] = {
-        {"Łódź", U'Ł'}, {"тел. ☎ 5", U'☎'}, {"emoji \xF0\x9F\x98\x80", 0x1F600},
-        {"\xFF", 0xFFFD}, {"\xD0", 0xFFFD}, {"\xC0\x80", 0xFFFD}, {"\xED\xA0\x80", 0xFFFD},
+        {"Łódź", U'Ł'},           {"тел. ☎ 5", U'☎'}, {"emoji \xF0\x9F\x98\x80", 0x1F600},
+        {"\xFF", 0xFFFD},         {"\xD0", 0xFFFD},   {"\xC0\x80", 0xFFFD},
+        {"\xED\xA0\x80", 0xFFFD},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);

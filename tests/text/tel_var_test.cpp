@@ -7,8 +7,7 @@
 
 namespace {
 
-const char* const kAlphabet =
-    "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+const char* const kAlphabet = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
 
 TEST(TelVar, TablesHoldTheAlphabetInBothCodePagesInTheSameOrder) {
     ASSERT_EQ(text::DosLetters[0], 66);

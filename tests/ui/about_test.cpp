@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "registration/registration_key.h"
 #include "session_support.h"
 #include "ui/dialogs/about.h"
-#include "registration/registration_key.h"
 #include "ui/globals.h"
 
 namespace uitest {
@@ -35,10 +35,10 @@ TEST_F(AboutTest, OpensModalAndCentredWithItsEightControlsScaled) {
         QRect at120;
     };
     const Control controls[] = {
-        {"Bevel1", {8, 8, 297, 153}, {10, 10, 371, 191}},     {"Image1", {264, 16, 33, 33}, {330, 20, 41, 41}},
-        {"Label1", {24, 32, 230, 16}, {30, 40, 287, 20}},     {"Label2", {52, 64, 198, 16}, {65, 80, 247, 20}},
-        {"Label4", {76, 96, 197, 16}, {95, 120, 246, 20}},    {"Label3", {153, 128, 136, 16}, {191, 160, 170, 20}},
-        {"Image2", {16, 120, 32, 32}, {20, 150, 40, 40}},     {"OKBtn", {119, 180, 75, 25}, {148, 225, 93, 31}},
+        {"Bevel1", {8, 8, 297, 153}, {10, 10, 371, 191}},  {"Image1", {264, 16, 33, 33}, {330, 20, 41, 41}},
+        {"Label1", {24, 32, 230, 16}, {30, 40, 287, 20}},  {"Label2", {52, 64, 198, 16}, {65, 80, 247, 20}},
+        {"Label4", {76, 96, 197, 16}, {95, 120, 246, 20}}, {"Label3", {153, 128, 136, 16}, {191, 160, 170, 20}},
+        {"Image2", {16, 120, 32, 32}, {20, 150, 40, 40}},  {"OKBtn", {119, 180, 75, 25}, {148, 225, 93, 31}},
     };
     for (const int ppi : {96, 120}) {
         SCOPED_TRACE(ppi);
@@ -61,7 +61,8 @@ TEST_F(AboutTest, OpensModalAndCentredWithItsEightControlsScaled) {
             QStringList names;
             for (QObject* child : about.children())
                 if (auto* w = qobject_cast<QWidget*>(child)) names << w->objectName();
-            EXPECT_EQ(names, QStringList({"Bevel1", "Image1", "Label1", "Label2", "Label4", "Label3", "Image2", "OKBtn"}));
+            EXPECT_EQ(names,
+                      QStringList({"Bevel1", "Image1", "Label1", "Label2", "Label4", "Label3", "Image2", "OKBtn"}));
             for (const auto& c : controls) {
                 auto* w = about.findChild<QWidget*>(QString::fromUtf8(c.name));
                 ASSERT_NE(w, nullptr) << c.name;

@@ -29,11 +29,9 @@ protected:
 
 TEST_F(AccessibilityTest, ControlsHaveTheNamesTheirLabelsShow) {
     const std::pair<QObject*, const char*> cases[] = {
-        {form->DBFIO, "Фамилия И.О."},  {form->DBTel, "Телефон"},
-        {form->DBUl, "Улица"},          {form->DBDom, "Дом"},
-        {form->DBKv, "Кв."},            {form->cbSort, "Сортировать по"},
-        {form->lbCZap, "в базе: 10  "}, {form->lbFind, "найдено: 0"},
-        {form->btStart, "Поиск"},
+        {form->DBFIO, "Фамилия И.О."},  {form->DBTel, "Телефон"},     {form->DBUl, "Улица"},
+        {form->DBDom, "Дом"},           {form->DBKv, "Кв."},          {form->cbSort, "Сортировать по"},
+        {form->lbCZap, "в базе: 10  "}, {form->lbFind, "найдено: 0"}, {form->btStart, "Поиск"},
     };
     for (const auto& [object, name] : cases) {
         SCOPED_TRACE(name);

@@ -53,8 +53,8 @@ TEST_F(ClockTest, ATickPutsOneZeroInFrontOfAShortText) {
         const char* t;
         const char* shown;
     };
-    const Case cases[] = {{"9:05:03", "09:05:03"}, {"10:00:00", "10:00:00"}, {"1:2", "01:2"}, {"", "0"},
-                          {"12:34:56 PM", "12:34:56"}};
+    const Case cases[] = {
+        {"9:05:03", "09:05:03"}, {"10:00:00", "10:00:00"}, {"1:2", "01:2"}, {"", "0"}, {"12:34:56 PM", "12:34:56"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
         Tick(c.t);
@@ -64,7 +64,7 @@ TEST_F(ClockTest, ATickPutsOneZeroInFrontOfAShortText) {
 
 TEST_F(ClockTest, ATickDrawsOnlyTheGlyphsWhoseCharacterChanged) {
     EXPECT_TRUE(Paint().empty());  // before the first tick
-    const std::vector<std::string> all{Glyph(0, 0), Glyph(9, 1), Glyph(10, 2), Glyph(0, 3),
+    const std::vector<std::string> all{Glyph(0, 0), Glyph(9, 1),  Glyph(10, 2), Glyph(0, 3),
                                        Glyph(5, 4), Glyph(10, 5), Glyph(0, 6),  Glyph(3, 7)};
     struct Case {
         const char* t;

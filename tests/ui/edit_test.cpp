@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "registration/registration_key.h"
 #include "registry/registry.h"
 #include "session_support.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
-#include "registration/registration_key.h"
 
 namespace uitest {
 namespace {
@@ -74,9 +74,9 @@ std::string EnabledGroups(const ui::TForm1& f) {
 
 // "shown", "hidden" or "mixed" for the fifteen editing items.
 std::string EditingItems(const ui::TForm1& f) {
-    const TMenuItem* items[] = {f.mmEdit_1,  f.mmEdit_edit, f.mmEdit_del, f.mmEdit_ins,  f.mmEdit_2,
-                                f.mmEdit_save, f.mmEdit_undo, f.pmSort_1,   f.pmSort_edit, f.pmSort_del,
-                                f.pmSort_ins, f.pmAll_ins,   f.pmAll_save, f.pmAll_cancel, f.pmAll_2};
+    const TMenuItem* items[] = {f.mmEdit_1,    f.mmEdit_edit, f.mmEdit_del, f.mmEdit_ins,   f.mmEdit_2,
+                                f.mmEdit_save, f.mmEdit_undo, f.pmSort_1,   f.pmSort_edit,  f.pmSort_del,
+                                f.pmSort_ins,  f.pmAll_ins,   f.pmAll_save, f.pmAll_cancel, f.pmAll_2};
     int shown = 0;
     for (const auto* item : items) shown += item->isVisible() ? 1 : 0;
     return shown == 15 ? "shown" : shown == 0 ? "hidden" : "mixed";
@@ -104,14 +104,14 @@ TEST_F(EditModeTest, EveryStateAndTheWaysBetweenThem) {
              f.btStart->click();
          },
          "shown", true, "edit ins del onoff find unlocked buttons", "Поиск|Очистить", 0, 3},
-        {"changing the first", [](F& f) { f.pmSort_edit->Click(); }, "shown", true, "save buttons",
-         "Сохранить|Отменть", 1, 3},
+        {"changing the first", [](F& f) { f.pmSort_edit->Click(); }, "shown", true, "save buttons", "Сохранить|Отменть",
+         1, 3},
         {"cancel by the Clear button", [](F& f) { f.btErase->click(); }, "shown", true, "ins del onoff find unlocked",
          "Пуск|Очистить", 0, 3},
-        {"off", [](F& f) { f.mmEdit_off->Click(); }, "hidden", false, "ins del onoff find unlocked", "Пуск|Очистить",
-         0, 3},
-        {"on again: set afresh", [](F& f) { f.mmEdit_on->Click(); }, "shown", true,
-         "edit ins del onoff find unlocked", "Пуск|Очистить", 0, 3},
+        {"off", [](F& f) { f.mmEdit_off->Click(); }, "hidden", false, "ins del onoff find unlocked", "Пуск|Очистить", 0,
+         3},
+        {"on again: set afresh", [](F& f) { f.mmEdit_on->Click(); }, "shown", true, "edit ins del onoff find unlocked",
+         "Пуск|Очистить", 0, 3},
         {"adding", [](F& f) { f.pmAll_ins->Click(); }, "shown", true, "save", "Сохранить|Отменть", 2, 3},
         {"saving with all five empty does nothing", [](F& f) { f.pmAll_save->Click(); }, "shown", true, "save",
          "Сохранить|Отменть", 2, 3},
@@ -121,12 +121,12 @@ TEST_F(EditModeTest, EveryStateAndTheWaysBetweenThem) {
          "Пуск|Очистить", 2, 1},
         {"deleting the saved entry", [](F& f) { f.pmSort_del->Click(); }, "shown", true, "ins onoff unlocked",
          "Пуск|Очистить", 2, 0},
-        {"adding with nothing listed", [](F& f) { f.mmEdit_ins->Click(); }, "shown", true, "save",
-         "Сохранить|Отменть", 2, 0},
+        {"adding with nothing listed", [](F& f) { f.mmEdit_ins->Click(); }, "shown", true, "save", "Сохранить|Отменть",
+         2, 0},
         {"cancel leaves delete disabled", [](F& f) { f.pmAll_cancel->Click(); }, "shown", true,
          "ins onoff find unlocked", "Пуск|Очистить", 0, 0},
-        {"off again", [](F& f) { f.mmEdit_off->Click(); }, "hidden", false, "ins onoff find unlocked",
-         "Пуск|Очистить", 0, 0},
+        {"off again", [](F& f) { f.mmEdit_off->Click(); }, "hidden", false, "ins onoff find unlocked", "Пуск|Очистить",
+         0, 0},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -135,8 +135,7 @@ TEST_F(EditModeTest, EveryStateAndTheWaysBetweenThem) {
         EXPECT_EQ(form->mmEdit_on->isChecked(), step.onChecked);
         EXPECT_EQ(form->mmEdit_off->isChecked(), !step.onChecked);
         EXPECT_EQ(EnabledGroups(*form), step.enabled);
-        EXPECT_EQ((form->btStart->text() + QLatin1Char('|') + form->btErase->text()).toStdString(),
-                  step.captions);
+        EXPECT_EQ((form->btStart->text() + QLatin1Char('|') + form->btErase->text()).toStdString(), step.captions);
         EXPECT_EQ(form->EditAction(), step.editAction);
         EXPECT_EQ(form->FoundCount, step.found);
         EXPECT_TRUE(dialogs.Messages.empty());
@@ -162,7 +161,7 @@ TEST_F(EditModeTest, SavingWritesTheTableFileAndTheRegistration) {
     struct Case {
         const char* what;
         const char* changeFio;  // the entry to change; null: add one
-        std::vector<std::pair<widgets::TEdit* ui::TForm1::*, const char*>> typed;
+        std::vector<std::pair<widgets::TEdit * ui::TForm1::*, const char*>> typed;
         const char* typedStreet;
         bool saved;
         int changedRow;  // index of the row that changes; -1: a row is appended
@@ -171,8 +170,14 @@ TEST_F(EditModeTest, SavingWritesTheTableFileAndTheRegistration) {
     };
     using F = ui::TForm1;
     const Case cases[] = {
-        {"a changed entry", "Петров", {{&F::DBTel, "2345112"}}, nullptr, true, 1,
-         Entry({"2345112", "Петров П.П.", "Ленина", "12", "3"}), 10},
+        {"a changed entry",
+         "Петров",
+         {{&F::DBTel, "2345112"}},
+         nullptr,
+         true,
+         1,
+         Entry({"2345112", "Петров П.П.", "Ленина", "12", "3"}),
+         10},
         {"a new entry",
          nullptr,
          {{&F::DBTel, "2999000"}, {&F::DBFIO, "Новиков Н.Н."}, {&F::DBDom, "4"}, {&F::DBKv, "8"}},
@@ -361,8 +366,8 @@ std::vector<std::string> ReadWithDbfread(const std::string& path) {
         "for r in DBF(sys.argv[1], encoding='cp866', char_decode_errors='strict'):\n"
         "    print('|'.join(r[n].rstrip(' ') for n in ('TEL', 'FIO', 'UL', 'DOM', 'KV')))\n";
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script),
-                                                      QString::fromStdString(path)});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(path)});
     if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
         return {};
     std::vector<std::string> rows;
@@ -413,11 +418,11 @@ TEST_F(EditModeTest, OtherProgramsReadTheChangedTable) {
     form->mmEdit_del->Click();
     ASSERT_TRUE(dialogs.Messages.empty());
 
-    const std::vector<std::string> expected{
-        "2345678|Иванов И.И.|Мира|1|5",      "2345112|Петров П.П.|Ленина|12|3",   "2999000|Ёлкин Ё.Ё.|Мира||",
-        "2999999|Иванова А.Б.|Садовая|12|5", "2111111|Петренко В.В.|Ленина|1|1",  "2444444|Абрамов А.А.|Садовая|2|10",
-        "2333333|Яковлев Я.Я.|Мира|10|2",    "2222222|Петухов Е.Е.|Ленина|7|9",   "2123456|Иванченко О.О.|Садовая|5|4",
-        "2654321|Борисов Б.Б.|Мира|1|6"};
+    const std::vector<std::string> expected{"2345678|Иванов И.И.|Мира|1|5",       "2345112|Петров П.П.|Ленина|12|3",
+                                            "2999000|Ёлкин Ё.Ё.|Мира||",          "2999999|Иванова А.Б.|Садовая|12|5",
+                                            "2111111|Петренко В.В.|Ленина|1|1",   "2444444|Абрамов А.А.|Садовая|2|10",
+                                            "2333333|Яковлев Я.Я.|Мира|10|2",     "2222222|Петухов Е.Е.|Ленина|7|9",
+                                            "2123456|Иванченко О.О.|Садовая|5|4", "2654321|Борисов Б.Б.|Мира|1|6"};
     EXPECT_EQ(ReadWithAbonixCli(tablePath), expected);
     if (!DbfreadInstalled()) GTEST_SKIP() << "python3-dbfread is not installed";
     EXPECT_EQ(ReadWithDbfread(tablePath), expected);

@@ -99,8 +99,8 @@ TEST_F(LayoutTest, ControlsHaveTheirDesignedPlacesTextsAndStates) {
 TEST_F(LayoutTest, ControlsAreCreatedInTheDesignedOrder) {
     QStringList names;
     for (QObject* child : form->Client()->children()) names << child->objectName();
-    EXPECT_EQ(names, QStringList({"Bevel1", "pbClock", "Bevel2", "btStart", "btErase", "btExit", "GroupBox1",
-                                  "DBTable", "gbSort", "pInfo"}));
+    EXPECT_EQ(names, QStringList({"Bevel1", "pbClock", "Bevel2", "btStart", "btErase", "btExit", "GroupBox1", "DBTable",
+                                  "gbSort", "pInfo"}));
 }
 
 TEST_F(LayoutTest, GridAsPreparedAtStartUp) {
@@ -146,7 +146,8 @@ TEST_F(LayoutTest, TabOrderRunsThroughCriteriaButtonsAndSortBox) {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != form->DBFIO);
-    EXPECT_EQ(order, QStringList({"DBFIO", "DBTel", "DBUl", "DBDom", "DBKv", "btStart", "btErase", "btExit", "cbSort"}));
+    EXPECT_EQ(order,
+              QStringList({"DBFIO", "DBTel", "DBUl", "DBDom", "DBKv", "btStart", "btErase", "btExit", "cbSort"}));
 }
 
 TEST_F(LayoutTest, ComponentsWithoutAPlace) {

@@ -29,17 +29,22 @@ TFileDialogTexts TextsOfTheProgramsFileDialog() {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        if (buttons && buttons->button(QDialogButtonBox::Open)) texts.accept = buttons->button(QDialogButtonBox::Open)->text();
+        if (buttons && buttons->button(QDialogButtonBox::Open))
+            texts.accept = buttons->button(QDialogButtonBox::Open)->text();
         if (buttons && buttons->button(QDialogButtonBox::Cancel))
             texts.cancel = buttons->button(QDialogButtonBox::Cancel)->text();
-        for (auto [label, text] : {std::pair{"lookInLabel", &texts.lookIn}, {"fileNameLabel", &texts.fileName},
+        for (auto [label, text] : {std::pair{"lookInLabel", &texts.lookIn},
+                                   {"fileNameLabel", &texts.fileName},
                                    {"fileTypeLabel", &texts.fileType}})
             if (auto* l = dialog->findChild<QLabel*>(QString::fromLatin1(label))) *text = l->text();
         dialog->reject();
     });
     widgets::SetUserDialogs(nullptr);
-    widgets::UserDialogs().OpenFile({QStringLiteral("Укажите файл"), QStringLiteral("Телефонная база данных|*.dbf"),
-                                     QStringLiteral("*.dbf"), {}, {}});
+    widgets::UserDialogs().OpenFile({QStringLiteral("Укажите файл"),
+                                     QStringLiteral("Телефонная база данных|*.dbf"),
+                                     QStringLiteral("*.dbf"),
+                                     {},
+                                     {}});
     return texts;
 }
 
@@ -60,7 +65,7 @@ TEST(QtTranslationsTest, AFieldsContextMenuReadsInRussian) {
     for (const QAction* action : menu->actions())
         if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
     EXPECT_EQ(texts, QStringList({"&Отменить действие", "&Повторить действие", "&Вырезать", "&Копировать", "В&ставить",
-                                 "Удалить", "Выделить всё"}));
+                                  "Удалить", "Выделить всё"}));
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<st
     std::string out;
     if (a.size() != b.size()) out += "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + "; ";
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i]) out += "at " + std::to_string(i) + ": " + std::to_string(a[i]) + " vs " + std::to_string(b[i]) + "; ";
+        if (a[i] != b[i])
+            out += "at " + std::to_string(i) + ": " + std::to_string(a[i]) + " vs " + std::to_string(b[i]) + "; ";
     return out;
 }
 

@@ -11,12 +11,13 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "registration/comma_text.h"
 #include "registration_support.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
-#include "registration/comma_text.h"
 #include "ui/dialogs/pbar.h"
 #include "ui/street_list.h"
 #include "ui/table_place.h"
@@ -42,7 +43,8 @@ protected:
     // The registration of SmallPhoneBook at `path`, as the registry must hold it.
     void ExpectSmallBookRegistered(const std::string& path) {
         EXPECT_EQ(StoredString("Version"), "2.0.0.0");
-        EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(10, testkit::DbfTable::DefaultFields(), path, 3)), "");
+        EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(10, testkit::DbfTable::DefaultFields(), path, 3)),
+                  "");
         EXPECT_EQ(StoredString("Street"), SmallBookStreets());
         EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
         ASSERT_EQ(form->DBUl->count(), 3);
@@ -112,23 +114,36 @@ TEST_F(RegistrationTest, StartUpMendsWhatItCannotUse) {
          },
          {kWelcome},
          1},
-        {"no IDBase: the file cannot be found", [] { DeleteStored("IDBase"); },
-         {QStringLiteral("Не могу найти файл ")}, 1},
-        {"IDBase too short: as if missing", [] { StoreBinary(kKey, "IDBase", std::vector<std::uint8_t>(100, 7)); },
-         {QStringLiteral("Не могу найти файл ")}, 1},
-        {"IDBase not binary: as if missing", [] { StoreString(kKey, "IDBase", "C:\\book.dbf"); },
-         {QStringLiteral("Не могу найти файл ")}, 1},
-        {"no Street: registered anew", [] { DeleteStored("Street"); },
-         {QStringLiteral("Данные в реестре повреждены, сейчас произойдет их восстановление")}, 0},
-        {"Street not a string: registered anew", [] { StoreBinary(kKey, "Street", {1, 2, 3}); },
-         {QStringLiteral("Данные в реестре повреждены, сейчас произойдет их восстановление")}, 0},
+        {"no IDBase: the file cannot be found",
+         [] { DeleteStored("IDBase"); },
+         {QStringLiteral("Не могу найти файл ")},
+         1},
+        {"IDBase too short: as if missing",
+         [] { StoreBinary(kKey, "IDBase", std::vector<std::uint8_t>(100, 7)); },
+         {QStringLiteral("Не могу найти файл ")},
+         1},
+        {"IDBase not binary: as if missing",
+         [] { StoreString(kKey, "IDBase", "C:\\book.dbf"); },
+         {QStringLiteral("Не могу найти файл ")},
+         1},
+        {"no Street: registered anew",
+         [] { DeleteStored("Street"); },
+         {QStringLiteral("Данные в реестре повреждены, сейчас произойдет их восстановление")},
+         0},
+        {"Street not a string: registered anew",
+         [] {
+             StoreBinary(kKey, "Street", {1, 2, 3});
+         },
+         {QStringLiteral("Данные в реестре повреждены, сейчас произойдет их восстановление")},
+         0},
         {"IDBase with another count: registered anew",
          [&] {
              auto other = good;
              other[0] = 11;
              StoreBinary(kKey, "IDBase", other);
          },
-         {QStringLiteral("Файл ") + Q(table) + QStringLiteral(" был обновлен")}, 0},
+         {QStringLiteral("Файл ") + Q(table) + QStringLiteral(" был обновлен")},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,8 +188,10 @@ TEST_F(RegistrationTest, ATableChangedByAnotherProgramIsRegisteredAnew) {
     book.WriteTo(table);
     dialogs.Messages.clear();
     Start();
-    EXPECT_EQ(MessageTexts(), (std::vector<QString>{QStringLiteral("Файл ") + Q(table) + QStringLiteral(" был обновлен")}));
-    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 4)), "");
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<QString>{QStringLiteral("Файл ") + Q(table) + QStringLiteral(" был обновлен")}));
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 4)),
+              "");
     EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 11  "));
     EXPECT_EQ(form->DBUl->count(), 4);
 }
@@ -189,7 +206,8 @@ TEST_F(RegistrationTest, StreetListKeepsTheFirstFormAndDropsTheBlankOne) {
     };
     const Case cases[] = {
         {"Мира, мира and blanks", {"Мира", "мира", ""}, {Street("Мира")}},
-        {"a comma and quotes", {"Ленина, 2-я", "\"Заречная\"", "Ленина, 2-я"},
+        {"a comma and quotes",
+         {"Ленина, 2-я", "\"Заречная\"", "Ленина, 2-я"},
          {Street("\"Заречная\""), Street("Ленина, 2-я")}},
         {"no records", {}, {}},
     };
@@ -203,7 +221,9 @@ TEST_F(RegistrationTest, StreetListKeepsTheFirstFormAndDropsTheBlankOne) {
         Start();
         const auto n = static_cast<std::int32_t>(c.listed.size());
         const auto recs = static_cast<std::int32_t>(c.streets.size());
-        EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(recs, testkit::DbfTable::DefaultFields(), table, n)), "");
+        EXPECT_EQ(
+            Differences(StoredBinary("IDBase"), ExpectedIDBase(recs, testkit::DbfTable::DefaultFields(), table, n)),
+            "");
         EXPECT_EQ(StoredString("Street"), text::Cp1251ToUtf8(registration::ToCommaText(c.listed)));
         EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: %1  ").arg(recs));
         ASSERT_EQ(form->DBUl->count(), n);
@@ -268,7 +288,8 @@ TEST_F(RegistrationTest, ChoosingTableFromTheMenu) {
     dialogs.FileAnswers = {Q(second)};
     form->mmBase_fileopen->Action()->trigger();
     EXPECT_TRUE(dialogs.Messages.empty());
-    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(2, testkit::DbfTable::DefaultFields(), second, 1)), "");
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(2, testkit::DbfTable::DefaultFields(), second, 1)),
+              "");
     EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 2  "));
     EXPECT_EQ(form->DBUl->count(), 1);
     EXPECT_EQ(form->FoundCount, 0);
@@ -297,7 +318,8 @@ TEST_F(RegistrationTest, ATableNamedOnTheCommandLineIsStartedOn) {
     Start(second);
     EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_TRUE(dialogs.FileRequests.empty());
-    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(2, testkit::DbfTable::DefaultFields(), second, 1)), "");
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(2, testkit::DbfTable::DefaultFields(), second, 1)),
+              "");
     EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 2  "));
     EXPECT_EQ(TelBase->FFileName(), second);
 
@@ -315,7 +337,8 @@ TEST_F(RegistrationTest, ATableNamedOnTheCommandLineIsStartedOn) {
     // A name that names no file is told, and the registered table opens.
     const std::string missing = folder.Table("нет.dbf");
     Start(missing);
-    EXPECT_EQ(MessageTexts(), std::vector<QString>{QStringLiteral("Файл ") + Q(missing) + QStringLiteral(" не существует")});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<QString>{QStringLiteral("Файл ") + Q(missing) + QStringLiteral(" не существует")});
     EXPECT_EQ(StoredBinary("IDBase"), registered);
     EXPECT_EQ(TelBase->FFileName(), second);
 
@@ -340,8 +363,8 @@ TEST_F(RegistrationTest, AMissingTableOnTheCommandLineAtTheFirstStartLeavesTheCh
     const std::string missing = folder.Table("нет.dbf");
     dialogs.FileAnswers = {Q(table)};
     Start(missing);
-    EXPECT_EQ(MessageTexts(), (std::vector<QString>{kWelcome, QStringLiteral("Файл ") + Q(missing) +
-                                                                  QStringLiteral(" не существует")}));
+    EXPECT_EQ(MessageTexts(), (std::vector<QString>{
+                                  kWelcome, QStringLiteral("Файл ") + Q(missing) + QStringLiteral(" не существует")}));
     EXPECT_EQ(dialogs.FileRequests.size(), 1u);
     ExpectSmallBookRegistered(table);
 }
@@ -425,8 +448,8 @@ TEST_F(RegistrationTest, CancellingTheFirstDialogWritesNothing) {
     Start();
     answer.stop();
     widgets::SetUserDialogs(&dialogs);
-    const QString configAtStart =
-        kConfigHomeAtStart.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(kConfigHomeAtStart);
+    const QString configAtStart = kConfigHomeAtStart.isEmpty() ? QDir::homePath() + QStringLiteral("/.config")
+                                                               : QString::fromLocal8Bit(kConfigHomeAtStart);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configAtStart);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configAtStart);
     EXPECT_TRUE(form->ProgramEnded());
@@ -459,7 +482,8 @@ TEST_F(RegistrationTest, AHeaderCountingAMissingRecordStillMatchesNextTime) {
     // Just registered, it is not reported as changed: the welcome box is all.
     EXPECT_EQ(MessageTexts(), std::vector<QString>{kWelcome});
     EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 11  "));
-    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 3)), "");
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(11, testkit::DbfTable::DefaultFields(), table, 3)),
+              "");
     dialogs.Messages.clear();
     Start();
     EXPECT_TRUE(dialogs.Messages.empty());
@@ -496,6 +520,61 @@ TEST_F(RegistrationTest, ProgressWindowDuringARegistration) {
     EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 1250  "));
 }
 
+// A table long enough to be read on several threads: each value's first
+// form in the table stands even where a later run meets another form first,
+// the blank entry goes, and the list is the one a reading of every record in
+// order makes; the gauge moves on and ends where that reading ends it.
+TEST_F(RegistrationTest, ALongTableReadInRunsListsTheStreetsOfAReadingInOrder) {
+    constexpr int kRecords = 140000;
+    testkit::DbfTable t;
+    for (int i = 0; i < kRecords; ++i) {
+        std::string street = "Улица " + std::to_string(i * 7919 % 5003);
+        if (i == 5) street = "Мира";
+        if (i == 70001) street = "МИРА";
+        if (i == 100000) street = "мира";
+        if (i == 90000) street = "заречная";
+        if (i == 120000) street = "Заречная";
+        if (i == 130000) street = "";
+        t.rows.push_back(Row({"1", "А", street.c_str(), "1", "1"}));
+    }
+    const std::string table = WriteTable(t);
+
+    struct TGaugeWatch : QObject {
+        std::vector<int> shown;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && o->objectName() == QStringLiteral("pb") && dialogs::Form3)
+                if (shown.empty() || shown.back() != dialogs::Form3->pb->Progress())
+                    shown.push_back(dialogs::Form3->pb->Progress());
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    dialogs.FileAnswers = {Q(table)};
+    Start();
+    qApp->removeEventFilter(&watch);
+
+    TelBase->SeekRec(1);
+    ui::TStreetList inOrder;
+    TelBase->ReadFieldToEnd(store::fiUl, [&](std::string_view street) { inOrder.AddDos(street); });
+    inOrder.DropBlankFirst();
+    const std::vector<std::string>& listed = inOrder.Entries();
+    EXPECT_EQ(listed.size(), 5003u + 2u);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), Street("Мира")), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), Street("заречная")), listed.end());
+    EXPECT_EQ(StoredString("Street"), text::Cp1251ToUtf8(registration::ToCommaText(listed)));
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(kRecords, testkit::DbfTable::DefaultFields(), table,
+                                                                 static_cast<std::int32_t>(listed.size()))),
+              "");
+    ASSERT_EQ(form->DBUl->count(), static_cast<int>(listed.size()));
+    EXPECT_EQ(form->DBUl->itemText(0).toStdString(), text::Cp1251ToUtf8(listed.front()));
+
+    ASSERT_GE(watch.shown.size(), 2u);
+    EXPECT_EQ(watch.shown.front(), 0);
+    EXPECT_TRUE(std::is_sorted(watch.shown.begin(), watch.shown.end()));
+    EXPECT_EQ(watch.shown.back(), kRecords);
+    EXPECT_EQ(dialogs::Form3, nullptr);
+}
+
 }  // namespace
 }  // namespace uitest
 
@@ -515,13 +594,15 @@ TEST_F(RegistrationTest, HostileFilesAtStartUp) {
     const Case cases[] = {
         {"replaced by a non-table", [](const std::string& p) { testkit::WriteFileBytes(p, std::string(300, 'x')); },
          "не удаётся открыть как телефонную базу", false},
-        {"a folder now", [](const std::string& p) {
+        {"a folder now",
+         [](const std::string& p) {
              std::filesystem::remove(p);
              std::filesystem::create_directory(p);
-         }, "Не могу найти файл ", true},
+         },
+         "Не могу найти файл ", true},
         {"cut in the middle of a record",
-         [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 40); },
-         nullptr, false},
+         [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 40); }, nullptr,
+         false},
         {"a header length past the file's end",
          [](const std::string& p) {
              std::string bytes = testkit::ReadFileBytes(p);
@@ -596,8 +677,8 @@ TEST_F(RegistrationTest, ATableReplacedWhileTheProgramRunsIsOpenedAnew) {
 }  // namespace
 }  // namespace uitest
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace uitest {
 namespace {
@@ -611,7 +692,8 @@ TEST_F(RegistrationTest, ARegistrationWithoutRoomLeavesTheSettingsWhole) {
     const std::string before = testkit::ReadFileBytes(folder.RegistryFile());
 
     testkit::DbfTable many;
-    for (int i = 0; i < 300; ++i) many.rows.push_back(Row({"1", "А", ("Улица " + std::to_string(i)).c_str(), "1", "1"}));
+    for (int i = 0; i < 300; ++i)
+        many.rows.push_back(Row({"1", "А", ("Улица " + std::to_string(i)).c_str(), "1", "1"}));
     const std::string other = WriteTable(many, "many.dbf");
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -663,7 +745,8 @@ TEST_F(RegistrationTest, AFailingCloseIsToldAndTheNextTableOpens) {
     platform::SetFileFaultHook({});
     ASSERT_FALSE(dialogs.Messages.empty());
     EXPECT_EQ(dialogs.Messages[0].Text,
-              QStringLiteral("Файл ") + Q(table) + QStringLiteral(" закрыт с ошибкой: последние изменения могли не попасть в файл."));
+              QStringLiteral("Файл ") + Q(table) +
+                  QStringLiteral(" закрыт с ошибкой: последние изменения могли не попасть в файл."));
     EXPECT_TRUE(TelBase->FOpen());
     EXPECT_EQ(TelBase->FFileName(), other);
 }

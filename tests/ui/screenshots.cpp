@@ -3,10 +3,10 @@
 // reviewer to look at.
 // Usage: abonix_ui_screenshots DIR
 #include <QDir>
-#include <QMenu>
-#include <QPainter>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 
@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
     ok &= ArtSheet(form).save(dir + QStringLiteral("/artwork.png"));
     // The menus as they open at start: the Edit menu with its default item,
     // the Sort menu with its radio marks, and the two pop-up menus.
-    for (auto [menu, name] : {std::pair{form.mmEdit->Menu(), "menu_edit"}, {form.mmSort->Menu(), "menu_sort"},
-                              {form.mmFind->Menu(), "menu_find"}, {form.pmSort->Menu(), "popup_sort"},
+    for (auto [menu, name] : {std::pair{form.mmEdit->Menu(), "menu_edit"},
+                              {form.mmSort->Menu(), "menu_sort"},
+                              {form.mmFind->Menu(), "menu_find"},
+                              {form.pmSort->Menu(), "popup_sort"},
                               {form.pmAll->Menu(), "popup_all"}}) {
         menu->adjustSize();
         ok &= Save(*menu, dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));

@@ -43,16 +43,16 @@ protected:
     }
     std::vector<bool> SearchCommandsEnabled() {
         return {form->mmFind_start->isEnabled(), form->mmFind_erase->isEnabled(), form->mmFind_startext->isEnabled(),
-                form->pmAll_find->isEnabled(),   form->btStart->isEnabled(),    form->btErase->isEnabled()};
+                form->pmAll_find->isEnabled(),   form->btStart->isEnabled(),      form->btErase->isEnabled()};
     }
 };
 
 TEST_F(SearchPanelTest, AnyTextInAnyFieldEnablesTheSixCommands) {
     const std::vector<bool> all(6, true), none(6, false);
     EXPECT_EQ(SearchCommandsEnabled(), none);
-    for (QWidget* field : {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel),
-                           static_cast<QWidget*>(form->DBUl), static_cast<QWidget*>(form->DBDom),
-                           static_cast<QWidget*>(form->DBKv)}) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel), static_cast<QWidget*>(form->DBUl),
+          static_cast<QWidget*>(form->DBDom), static_cast<QWidget*>(form->DBKv)}) {
         SCOPED_TRACE(field->objectName().toStdString());
         Line(field)->setFocus();
         Type(Line(field), QStringLiteral(" "));  // a blank is text too
@@ -104,10 +104,12 @@ TEST_F(SearchPanelTest, CriteriaAsTyped) {
          },
          4},
         {"a street typed in small letters finds nothing", [&] { form->DBUl->setEditText(QStringLiteral("мира")); }, 0},
-        {"house and flat together", [&] {
+        {"house and flat together",
+         [&] {
              form->DBDom->setText(QStringLiteral("12"));
              form->DBKv->setText(QStringLiteral("5"));
-         }, 1},
+         },
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,8 +160,8 @@ TEST_F(SearchPanelTest, ClearingEmptiesTheFieldsAndKeepsTheList) {
         Type(form->DBKv, QStringLiteral("1"));
         form->btStart->setFocus();
         clear();
-        for (QString text : {form->DBFIO->text(), form->DBTel->text(), form->DBUl->currentText(),
-                             form->DBDom->text(), form->DBKv->text()})
+        for (QString text : {form->DBFIO->text(), form->DBTel->text(), form->DBUl->currentText(), form->DBDom->text(),
+                             form->DBKv->text()})
             EXPECT_EQ(text, QString());
         EXPECT_EQ(SearchCommandsEnabled(), std::vector<bool>(6, false));
         EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
@@ -212,9 +214,9 @@ TEST_F(SearchPanelTest, EnterAfterPickingAStreetFromTheList) {
 
 TEST_F(SearchPanelTest, ShiftDelInEveryFieldClearsTheCriteria) {
     QApplication::clipboard()->setText(QStringLiteral("буфер"));
-    for (QWidget* field : {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel),
-                           static_cast<QWidget*>(form->DBUl), static_cast<QWidget*>(form->DBDom),
-                           static_cast<QWidget*>(form->DBKv)}) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel), static_cast<QWidget*>(form->DBUl),
+          static_cast<QWidget*>(form->DBDom), static_cast<QWidget*>(form->DBKv)}) {
         SCOPED_TRACE(field->objectName().toStdString());
         form->DBFIO->setText(QStringLiteral("Пет"));
         QWidget* focused = ClickInto(field);
@@ -223,8 +225,8 @@ TEST_F(SearchPanelTest, ShiftDelInEveryFieldClearsTheCriteria) {
         if (auto* line = qobject_cast<QLineEdit*>(focused)) line->selectAll();
         if (auto* box = qobject_cast<QComboBox*>(focused)) box->lineEdit()->selectAll();
         QTest::keySequence(focused, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-        for (QString text : {form->DBFIO->text(), form->DBTel->text(), form->DBUl->currentText(),
-                             form->DBDom->text(), form->DBKv->text()})
+        for (QString text : {form->DBFIO->text(), form->DBTel->text(), form->DBUl->currentText(), form->DBDom->text(),
+                             form->DBKv->text()})
             EXPECT_EQ(text, QString());
         EXPECT_EQ(SearchCommandsEnabled(), std::vector<bool>(6, false));
         EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
@@ -260,9 +262,9 @@ TEST_F(SearchPanelTest, AFailedSearchLeavesNothingBehind) {
 // the signs of 1251 that code page 866 would store as other characters, and
 // control characters.
 TEST_F(SearchPanelTest, FieldsRefuseWhatTheTableCannotHold) {
-    for (QWidget* field : {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel),
-                           static_cast<QWidget*>(form->DBUl), static_cast<QWidget*>(form->DBDom),
-                           static_cast<QWidget*>(form->DBKv)}) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel), static_cast<QWidget*>(form->DBUl),
+          static_cast<QWidget*>(form->DBDom), static_cast<QWidget*>(form->DBKv)}) {
         SCOPED_TRACE(field->objectName().toStdString());
         auto* line = qobject_cast<QLineEdit*>(Line(field));
         ASSERT_NE(line, nullptr);
@@ -300,7 +302,9 @@ TEST_F(SearchPanelTest, FieldsRefuseWhatTheTableCannotHold) {
 // sign of 1251) is shown as it is, without a note, and may be edited
 // around; only a new one is refused.
 TEST_F(SearchPanelTest, ASignTheProgramShowsStaysWhileTheUserEditsAroundIt) {
-    form->DBDom->SetText1251("\xB9" "5");
+    form->DBDom->SetText1251(
+        "\xB9"
+        "5");
     QToolTip::hideText();
     form->DBDom->setFocus();
     form->DBDom->end(false);

@@ -2,9 +2,9 @@
 
 #include <QTimer>
 
+#include "registration/registration_key.h"
 #include "registry/registry.h"
 #include "ui/dialogs/about.h"
-#include "registration/registration_key.h"
 #include "ui/globals.h"
 
 namespace uitest {

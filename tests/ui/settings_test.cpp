@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "registration/registration_key.h"
 #include "registry/registry.h"
 #include "session_support.h"
-#include "registration/registration_key.h"
 #include "ui/globals.h"
 #include "ui/window_place.h"
 
@@ -61,7 +61,8 @@ TEST_F(SettingsTest, WhatClosingWithTheMarkStoresComesBackAtTheNextStart) {
     EXPECT_EQ(form->cbSort->Tag, ui::TForm1::siFIO);
     for (const auto* item : {form->mmSort_tel, form->mmSort_fio, form->mmSort_adr, form->mmSort_no, form->pmSort_tel,
                              form->pmSort_fio, form->pmSort_adr, form->pmSort_no})
-        EXPECT_EQ(item->isChecked(), item == form->mmSort_fio || item == form->pmSort_fio) << item->objectName().toStdString();
+        EXPECT_EQ(item->isChecked(), item == form->mmSort_fio || item == form->pmSort_fio)
+            << item->objectName().toStdString();
     EXPECT_EQ(SortDir, +1);
     EXPECT_TRUE(form->mmEdit_edit->isVisible());
     EXPECT_TRUE(form->mmEdit_on->isChecked());
@@ -122,10 +123,12 @@ TEST_F(SettingsTest, ADamagedBlockIsIgnoredAsAWhole) {
         {"33 bytes", [&] { StoreBinary(registration::kValueOption, good + '\0'); }, true},
         {"a string", [&] { StoreString(registration::kValueOption, "1"); }, true},
         {"sort index 4", [&] { StoreBinary(registration::kValueOption, with(20, 4)); }, true},
-        {"direction 0", [&] { StoreBinary(registration::kValueOption, good.substr(0, 24) + LE32(0) + good.substr(28)); }, true},
-        {"direction +2", [&] { StoreBinary(registration::kValueOption, good.substr(0, 24) + LE32(2) + good.substr(28)); }, true},
-        {"direction -2", [&] { StoreBinary(registration::kValueOption, good.substr(0, 24) + LE32(-2) + good.substr(28)); },
-         true},
+        {"direction 0",
+         [&] { StoreBinary(registration::kValueOption, good.substr(0, 24) + LE32(0) + good.substr(28)); }, true},
+        {"direction +2",
+         [&] { StoreBinary(registration::kValueOption, good.substr(0, 24) + LE32(2) + good.substr(28)); }, true},
+        {"direction -2",
+         [&] { StoreBinary(registration::kValueOption, good.substr(0, 24) + LE32(-2) + good.substr(28)); }, true},
         {"mark 2", [&] { StoreBinary(registration::kValueOption, with(0, 2)); }, true},
         {"edit mode 2", [&] { StoreBinary(registration::kValueOption, with(28, 2)); }, true},
     };

@@ -23,8 +23,8 @@ void TRecordingCanvas::TextOut(int x, int y, const QString& text) {
 }
 
 void TRecordingCanvas::Draw(int x, int y, const widgets::TImageList& images, int index) {
-    Log.push_back("draw " + images.Name().toStdString() + "[" + std::to_string(index) + "] " + std::to_string(x) +
-                  "," + std::to_string(y));
+    Log.push_back("draw " + images.Name().toStdString() + "[" + std::to_string(index) + "] " + std::to_string(x) + "," +
+                  std::to_string(y));
 }
 
 std::optional<QString> TScriptedDialogs::OpenFile(const widgets::TOpenFileRequest& request) {
@@ -62,16 +62,11 @@ testkit::DbfRow Row(std::initializer_list<const char*> utf8Values) {
 testkit::DbfTable SmallPhoneBook() {
     testkit::DbfTable t;
     t.rows = {
-        Row({"2345678", "Иванов И.И.", "Мира", "1", "5"}),
-        Row({"2345111", "Петров П.П.", "Ленина", "12", "3"}),
-        Row({"2000001", "Сидоров С.С.", "Мира", "3", "7"}),
-        Row({"2999999", "Иванова А.Б.", "Садовая", "12", "5"}),
-        Row({"2111111", "Петренко В.В.", "Ленина", "1", "1"}),
-        Row({"2444444", "Абрамов А.А.", "Садовая", "2", "10"}),
-        Row({"2333333", "Яковлев Я.Я.", "Мира", "10", "2"}),
-        Row({"2222222", "Петухов Е.Е.", "Ленина", "7", "9"}),
-        Row({"2123456", "Иванченко О.О.", "Садовая", "5", "4"}),
-        Row({"2654321", "Борисов Б.Б.", "Мира", "1", "6"}),
+        Row({"2345678", "Иванов И.И.", "Мира", "1", "5"}),       Row({"2345111", "Петров П.П.", "Ленина", "12", "3"}),
+        Row({"2000001", "Сидоров С.С.", "Мира", "3", "7"}),      Row({"2999999", "Иванова А.Б.", "Садовая", "12", "5"}),
+        Row({"2111111", "Петренко В.В.", "Ленина", "1", "1"}),   Row({"2444444", "Абрамов А.А.", "Садовая", "2", "10"}),
+        Row({"2333333", "Яковлев Я.Я.", "Мира", "10", "2"}),     Row({"2222222", "Петухов Е.Е.", "Ленина", "7", "9"}),
+        Row({"2123456", "Иванченко О.О.", "Садовая", "5", "4"}), Row({"2654321", "Борисов Б.Б.", "Мира", "1", "6"}),
     };
     return t;
 }

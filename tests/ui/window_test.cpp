@@ -8,8 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "ui_support.h"
 #include "ui/widgets/application.h"
+#include "ui_support.h"
 
 namespace uitest {
 namespace {
@@ -123,9 +123,15 @@ TEST_F(WindowTest, RightClickOnTheGridOpensPmSortElsewherePmAll) {
         widgets::TPopupMenu* expected;
     };
     const Case cases[] = {
-        {form->DBTable->viewport(), form->pmSort}, {form->Client(), form->pmAll}, {form->DBFIO, form->pmAll},
-        {form->DBUl->lineEdit(), form->pmAll},     {form->lbFIO, form->pmAll},    {form->btExit, form->pmAll},
-        {form->cbSort, form->pmAll},               {form->pInfo, form->pmAll},    {form->GroupBox1, form->pmAll},
+        {form->DBTable->viewport(), form->pmSort},
+        {form->Client(), form->pmAll},
+        {form->DBFIO, form->pmAll},
+        {form->DBUl->lineEdit(), form->pmAll},
+        {form->lbFIO, form->pmAll},
+        {form->btExit, form->pmAll},
+        {form->cbSort, form->pmAll},
+        {form->pInfo, form->pmAll},
+        {form->GroupBox1, form->pmAll},
     };
     form->show();
     for (const auto& c : cases) {
@@ -219,7 +225,7 @@ TEST_F(WindowTest, TypedCharactersReachTheKeyHandlerAsCodePage1251) {
     form->DBFIO->OnKeyPress = [&](QObject* sender, char& key) {
         EXPECT_EQ(sender, form->DBFIO);
         seen += key;
-        if (key == 'x') key = 0;                               // dropped
+        if (key == 'x') key = 0;                                            // dropped
         if (key == static_cast<char>(0xE0)) key = static_cast<char>(0xC0);  // а typed as А
     };
     form->DBFIO->setFocus();
@@ -227,9 +233,13 @@ TEST_F(WindowTest, TypedCharactersReachTheKeyHandlerAsCodePage1251) {
         QTest::sendKeyEvent(QTest::Click, form->DBFIO, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
     QTest::keyClick(form->DBFIO, Qt::Key_Return);
-    EXPECT_EQ(seen, "\xC6x\xE0\xB8" "1\r");
+    EXPECT_EQ(seen,
+              "\xC6x\xE0\xB8"
+              "1\r");
     EXPECT_EQ(form->DBFIO->text(), QStringLiteral("ЖАё1"));
-    EXPECT_EQ(form->DBFIO->Text1251(), "\xC6\xC0\xB8" "1");
+    EXPECT_EQ(form->DBFIO->Text1251(),
+              "\xC6\xC0\xB8"
+              "1");
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "registry/internal/reg_file.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <utility>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
 
 #include "registry/internal/reg_messages.h"
 
@@ -71,9 +71,7 @@ std::string RegFile::DefaultPath() {
     return base + "/abonix/registry.reg";
 }
 
-std::string RegFile::Folder() const {
-    return std::filesystem::path(path_).parent_path().string();
-}
+std::string RegFile::Folder() const { return std::filesystem::path(path_).parent_path().string(); }
 
 const Key& RegFile::Tree() {
     if (!loaded_ || CurrentStamp() != stamp_) Load(false);

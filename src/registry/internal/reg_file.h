@@ -12,16 +12,16 @@
 // than the bound, is never read: it is moved aside as an unreadable file.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
-#include "registry/registry.h"
 #include "registry/internal/reg_place.h"
 #include "registry/internal/reg_text.h"
 #include "registry/internal/reg_tree.h"
+#include "registry/registry.h"
 
 namespace platform::reg {
 

@@ -11,7 +11,7 @@
 
 namespace platform::reg {
 
-inline constexpr std::size_t kMaxKeyDepth = 512;         // keys below HKEY_CURRENT_USER
+inline constexpr std::size_t kMaxKeyDepth = 512;  // keys below HKEY_CURRENT_USER
 inline constexpr std::size_t kMaxKeyNameLength = 255;
 inline constexpr std::size_t kMaxValueNameLength = 16383;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "registry/registry_error.h"
 #include "registry/internal/reg_tree.h"
+#include "registry/registry_error.h"
 
 namespace platform::reg {
 

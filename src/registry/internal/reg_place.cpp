@@ -1,9 +1,9 @@
 #include "registry/internal/reg_place.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 #include "registry/internal/reg_messages.h"
@@ -42,8 +42,7 @@ std::string LinkTarget(const std::string& path) {
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
         const std::filesystem::path next = ReadLink(current);
         // A relative link is read from the folder that holds it.
-        current = next.is_absolute() ? next.string()
-                                     : (std::filesystem::path(current).parent_path() / next).string();
+        current = next.is_absolute() ? next.string() : (std::filesystem::path(current).parent_path() / next).string();
     }
     throw SystemFailure("найти файл по ссылке", InQuotes(path), ELOOP);
 }
@@ -58,8 +57,8 @@ std::string NotAFileReason(const std::string& path, const struct stat& st) {
 }
 
 std::string TooLargeReason(std::uintmax_t size, std::uintmax_t limit) {
-    const std::string bound = limit % (1u << 20) == 0 ? std::to_string(limit >> 20) + " МиБ"
-                                                        : std::to_string(limit) + " байт";
+    const std::string bound =
+        limit % (1u << 20) == 0 ? std::to_string(limit >> 20) + " МиБ" : std::to_string(limit) + " байт";
     return "длина " + std::to_string(size) + " байт, а файл настроек не может быть больше " + bound;
 }
 

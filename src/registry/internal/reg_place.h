@@ -6,9 +6,9 @@
 // /dev/zero never ends. A file beyond a sane size is never read either.
 #pragma once
 
+#include <sys/stat.h>
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
 
 namespace platform::reg {
 

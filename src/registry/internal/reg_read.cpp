@@ -14,9 +14,7 @@
 namespace platform::reg {
 
 RegSyntaxError::RegSyntaxError(int line, const std::string& reason)
-    : std::runtime_error("строка " + std::to_string(line) + ": " + reason),
-      line_(line),
-      reason_(reason) {}
+    : std::runtime_error("строка " + std::to_string(line) + ": " + reason), line_(line), reason_(reason) {}
 
 namespace {
 
@@ -134,8 +132,8 @@ private:
                 ansiStrings_ = s == kRegHeader4 && lines_.Encoding() != RegEncoding::Utf16Le;
                 return true;
             }
-            throw RegSyntaxError(line.number, "в начале файла нет строки " + InQuotes(kRegHeader) + " или " +
-                                                  InQuotes(kRegHeader4));
+            throw RegSyntaxError(line.number,
+                                 "в начале файла нет строки " + InQuotes(kRegHeader) + " или " + InQuotes(kRegHeader4));
         }
         return false;
     }

@@ -7,16 +7,14 @@ namespace platform::reg {
 namespace {
 
 // The position of `name` in `index`, or `none`.
-std::size_t Lookup(const std::unordered_map<std::string, std::size_t>& index, std::string_view name,
-                   std::size_t none) {
+std::size_t Lookup(const std::unordered_map<std::string, std::size_t>& index, std::string_view name, std::size_t none) {
     const auto it = index.find(FoldedName(name));
     return it == index.end() ? none : it->second;
 }
 
 // After an erase at `from` the items from there on have moved one place down.
 template <typename Items, typename NameOf>
-void Reindex(std::unordered_map<std::string, std::size_t>& index, const Items& items, std::size_t from,
-             NameOf nameOf) {
+void Reindex(std::unordered_map<std::string, std::size_t>& index, const Items& items, std::size_t from, NameOf nameOf) {
     for (std::size_t i = from; i < items.size(); ++i) index[FoldedName(nameOf(items[i]))] = i;
 }
 

@@ -101,7 +101,8 @@ std::string FormatRegText(const Key& root) {
     std::vector<std::pair<const Key*, std::string>> pending;
     const auto pushChildren = [&pending](const Key& key, const std::string& path) {
         const std::vector<Key>& children = key.Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(&*it, path + "\\" + it->Name());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.emplace_back(&*it, path + "\\" + it->Name());
     };
     pushChildren(root, std::string(kRootName));
     while (!pending.empty()) {
@@ -113,8 +114,6 @@ std::string FormatRegText(const Key& root) {
     return out;
 }
 
-std::string FormatRegFile(const Key& root) {
-    return std::string(kUtf16LeBom) + Utf16LeBytes(FormatRegText(root));
-}
+std::string FormatRegFile(const Key& root) { return std::string(kUtf16LeBom) + Utf16LeBytes(FormatRegText(root)); }
 
 }  // namespace platform::reg

@@ -31,9 +31,8 @@ void DrawSegment(QImage& img, int x0, int y0, int x1, int y1, bool lit) {
 }
 
 // Segments a to g: top, upper right, lower right, bottom, lower left, upper left, middle.
-constexpr std::array<unsigned char, 10> kDigitSegments{
-    0b0111111, 0b0000110, 0b1011011, 0b1001111, 0b1100110,
-    0b1101101, 0b1111101, 0b0000111, 0b1111111, 0b1101111};
+constexpr std::array<unsigned char, 10> kDigitSegments{0b0111111, 0b0000110, 0b1011011, 0b1001111, 0b1100110,
+                                                       0b1101101, 0b1111101, 0b0000111, 0b1111111, 0b1101111};
 
 QImage Digit(int digit) {
     QImage img(kClockGlyphWidth, kClockGlyphHeight, QImage::Format_ARGB32);

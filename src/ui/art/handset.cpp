@@ -25,6 +25,8 @@ QImage HandsetTile() {
     static const std::map<char, QColor> colours{{'W', QColor(255, 255, 255)}, {'S', QColor(192, 192, 192)},
                                                 {'G', QColor(128, 128, 128)}, {'K', QColor(0, 0, 0)},
                                                 {'R', QColor(128, 0, 0)},     {'r', QColor(255, 0, 0)}};
+    // One row of pixels a line, as it is drawn.
+    // clang-format off
     const QImage drawn = FromPixelMap({
         "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
         "WSSSSSSSSSSSSSSSSSSSSSSSSSSSSSGK",
@@ -59,6 +61,7 @@ QImage HandsetTile() {
         "WGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGK",
         "WKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK",
     }, colours);
+    // clang-format on
     // Every pixel is one of the palette's colours, so nothing is dithered.
     return drawn.convertToFormat(QImage::Format_Indexed8, SixteenColours(), Qt::ThresholdDither);
 }

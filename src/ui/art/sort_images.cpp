@@ -19,44 +19,49 @@ const std::map<char, QColor>& ArrowColours() {
 }  // namespace
 
 QImage SortArrowUp() {
-    return FromPixelMap({
-        ".............",
-        ".............",
-        "......#......",
-        ".....###.....",
-        "....#####....",
-        "...#######...",
-        "..#########..",
-        "......#......",
-        "......#......",
-        "......#......",
-        "......#......",
-        ".............",
-        ".............",
-    }, ArrowColours());
+    return FromPixelMap(
+        {
+            ".............",
+            ".............",
+            "......#......",
+            ".....###.....",
+            "....#####....",
+            "...#######...",
+            "..#########..",
+            "......#......",
+            "......#......",
+            "......#......",
+            "......#......",
+            ".............",
+            ".............",
+        },
+        ArrowColours());
 }
 
 QImage SortArrowDown() { return SortArrowUp().mirrored(false, true); }
 
 QImage TelephoneMark() {
-    static const std::map<char, QColor> colours{
-        {'#', QColor(24, 24, 24)}, {'r', QColor(176, 32, 32)}, {'R', QColor(120, 16, 16)},
-        {'w', QColor(240, 240, 240)}};
-    return FromPixelMap({
-        ".............",
-        "..RRRRRRRRR..",
-        ".RrrrrrrrrrR.",
-        ".Rrr.....rrR.",
-        ".RR.......RR.",
-        "....R...R....",
-        "...RrrrrrR...",
-        "..RrrwwwrrR..",
-        "..Rrww#wwrR..",
-        ".Rrrw#R#wrrR.",
-        ".RrrrwwwrrrR.",
-        ".RRRRRRRRRRR.",
-        ".............",
-    }, colours);
+    static const std::map<char, QColor> colours{{'#', QColor(24, 24, 24)},
+                                                {'r', QColor(176, 32, 32)},
+                                                {'R', QColor(120, 16, 16)},
+                                                {'w', QColor(240, 240, 240)}};
+    return FromPixelMap(
+        {
+            ".............",
+            "..RRRRRRRRR..",
+            ".RrrrrrrrrrR.",
+            ".Rrr.....rrR.",
+            ".RR.......RR.",
+            "....R...R....",
+            "...RrrrrrR...",
+            "..RrrwwwrrR..",
+            "..Rrww#wwrR..",
+            ".Rrrw#R#wrrR.",
+            ".RrrrwwwrrrR.",
+            ".RRRRRRRRRRR.",
+            ".............",
+        },
+        colours);
 }
 
 QImage ProgramIcon(int size) {

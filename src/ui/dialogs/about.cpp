@@ -51,8 +51,8 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindow
     Image1 = new TImage(this, QStringLiteral("Image1"));
     Image1->setGeometry(264, 16, 33, 33);
     Image1->SetPicture(handset);
-    Label1 = Label(this, "Label1", QStringLiteral("Abonix v2.0 - Телефонный справочник"), {24, 32, 230, 16},
-                   Qt::AlignLeft);
+    Label1 =
+        Label(this, "Label1", QStringLiteral("Abonix v2.0 - Телефонный справочник"), {24, 32, 230, 16}, Qt::AlignLeft);
     Label2 = Label(this, "Label2", AuthorText(), {52, 64, 198, 16}, Qt::AlignLeft);
     Label4 = Label(this, "Label4", VersionText(), {76, 96, 197, 16}, Qt::AlignRight);
     Label3 = Label(this, "Label3", YearText(), {153, 128, 136, 16}, Qt::AlignRight);

@@ -17,8 +17,7 @@ int Scaled(int designed, double scale) { return static_cast<int>(designed * scal
 
 }  // namespace
 
-TForm3::TForm3(QWidget* owner)
-    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TForm3::TForm3(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Обработка данных"));
     const double scale = widgets::ScreenPixelsPerInch() / 96.0;

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include "ui/widgets/application.h"
 #include "ui/widgets/combo_box_accessible.h"
@@ -181,8 +181,7 @@ void TComboBox::paintEvent(QPaintEvent* event) {
     canvas.FillRect(TRect::From(field));
     if (currentIndex() < 0) return;
     painter.setClipRect(field);
-    DrawItem(canvas, currentIndex(), TRect::From(field),
-             odComboBoxEdit | (focused ? odSelected | odFocused : 0u));
+    DrawItem(canvas, currentIndex(), TRect::From(field), odComboBoxEdit | (focused ? odSelected | odFocused : 0u));
 }
 
 }  // namespace widgets

@@ -57,6 +57,7 @@ public:
         ~TDrawingOn() { box_.drawing_ = outer_; }
         TDrawingOn(const TDrawingOn&) = delete;
         TDrawingOn& operator=(const TDrawingOn&) = delete;
+
     private:
         TPaintBox& box_;
         TCanvas* outer_;

@@ -8,7 +8,7 @@ namespace widgets {
 namespace {
 TCursor current = TCursor::crDefault;
 int showings = 0;
-}
+}  // namespace
 
 // The cursor is one setting, not a stack: setting the hourglass twice and the
 // default once gives the default back.

@@ -40,8 +40,8 @@ void TGauge::paintEvent(QPaintEvent*) {
     painter.drawRect(0, 0, width() - 1, height() - 1);  // single border
     const QRect inner = rect().adjusted(1, 1, -1, -1);
     const std::int64_t range = static_cast<std::int64_t>(max_) - min_;
-    const int filled = range <= 0 ? 0
-        : static_cast<int>(static_cast<std::int64_t>(inner.width()) * (progress_ - min_) / range);
+    const int filled =
+        range <= 0 ? 0 : static_cast<int>(static_cast<std::int64_t>(inner.width()) * (progress_ - min_) / range);
     const QRect bar(inner.left(), inner.top(), filled, inner.height());
     const QRect ground(inner.left() + filled, inner.top(), inner.width() - filled, inner.height());
     painter.fillRect(ground, BackColor);

@@ -31,9 +31,7 @@ std::size_t GetNumber(const char*& p) {
 
 }  // namespace
 
-TGridCells::TGridCells(int colCount, int rowCount) : colCount_(std::max(colCount, 0)) {
-    SetRowCount(rowCount);
-}
+TGridCells::TGridCells(int colCount, int rowCount) : colCount_(std::max(colCount, 0)) { SetRowCount(rowCount); }
 
 void TGridCells::SetColCount(int colCount) {
     colCount = std::max(colCount, 0);
@@ -109,8 +107,7 @@ std::string TGridCells::Get(int col, int row) const {
 }
 
 void TGridCells::Set(int col, int row, std::string_view bytes) {
-    if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount())
-        throw std::out_of_range("Grid index out of range");
+    if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) throw std::out_of_range("Grid index out of range");
     rowScratch_.resize(static_cast<std::size_t>(colCount_));
     ReadRow(row, rowScratch_);
     rowScratch_[static_cast<std::size_t>(col)] = Split(bytes);

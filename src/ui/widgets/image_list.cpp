@@ -4,8 +4,7 @@
 
 namespace widgets {
 
-TImageList::TImageList(QString name, int width, int height)
-    : name_(std::move(name)), width_(width), height_(height) {}
+TImageList::TImageList(QString name, int width, int height) : name_(std::move(name)), width_(width), height_(height) {}
 
 void TImageList::Add(const QImage& image) {
     if (image.width() == width_ && image.height() == height_) {

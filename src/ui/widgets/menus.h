@@ -1,8 +1,8 @@
 // Menu items as the program uses them: each has a caption, a shortcut key,
 // visible, enabled, checked, radio and default states, a Tag and a click
 // handler that can be replaced; the caption "-" makes a separator line.
-// Choosing an item does not check it by itself; its handler sets the marks. Checking a radio item unchecks the other radio
-// items of the same menu. A disabled menu disables its items' shortcut keys.
+// Choosing an item does not check it by itself; its handler sets the marks. Checking a radio item unchecks the other
+// radio items of the same menu. A disabled menu disables its items' shortcut keys.
 #pragma once
 
 #include <QAction>

@@ -380,13 +380,19 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
     const int page = std::max(VisibleDataRows(), 1);
     switch (event->key()) {
-    case Qt::Key_Up: SetRow(row_ - 1); break;
-    case Qt::Key_Down: SetRow(row_ + 1); break;
-    case Qt::Key_PageUp: SetTopRow(topRow_ - page); SetRow(row_ - page); break;
-    case Qt::Key_PageDown: SetTopRow(topRow_ + page); SetRow(row_ + page); break;
-    case Qt::Key_Home: SetRow(FixedRows); break;
-    case Qt::Key_End: SetRow(RowCount() - 1); break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
+        case Qt::Key_Up: SetRow(row_ - 1); break;
+        case Qt::Key_Down: SetRow(row_ + 1); break;
+        case Qt::Key_PageUp:
+            SetTopRow(topRow_ - page);
+            SetRow(row_ - page);
+            break;
+        case Qt::Key_PageDown:
+            SetTopRow(topRow_ + page);
+            SetRow(row_ + page);
+            break;
+        case Qt::Key_Home: SetRow(FixedRows); break;
+        case Qt::Key_End: SetRow(RowCount() - 1); break;
+        default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     event->accept();
 }

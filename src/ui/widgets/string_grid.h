@@ -95,6 +95,7 @@ public:
         ~TDrawingOn() { grid_.drawing_ = outer_; }
         TDrawingOn(const TDrawingOn&) = delete;
         TDrawingOn& operator=(const TDrawingOn&) = delete;
+
     private:
         TStringGrid& grid_;
         TCanvas* outer_;
@@ -107,8 +108,7 @@ public:
     int Tag = 0;
     TPopupMenu* PopupMenu = nullptr;
     std::function<void(QObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawStates State)> OnDrawCell;
-    std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>
-        OnMouseDown;
+    std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseDown;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -20,7 +20,8 @@ bool HandleTypedKey(QObject* sender, QLineEdit& line, QKeyEvent& key, const TTyp
     const auto win = text::UnicodeToCp1251(ch);
     if (!win) {
         bool letIn = true;
-        Guarded([&] { letIn = !handlers.OnUnholdable || !*handlers.OnUnholdable || (*handlers.OnUnholdable)(sender, ch); });
+        Guarded(
+            [&] { letIn = !handlers.OnUnholdable || !*handlers.OnUnholdable || (*handlers.OnUnholdable)(sender, ch); });
         return !letIn;
     }
     if (!handlers.OnKeyPress || !*handlers.OnKeyPress) return false;
@@ -28,7 +29,8 @@ bool HandleTypedKey(QObject* sender, QLineEdit& line, QKeyEvent& key, const TTyp
     const char before = k;
     Guarded([&] { (*handlers.OnKeyPress)(sender, k); });
     if (k == before) return false;
-    if (k != 0) line.insert(QString(QChar(static_cast<char16_t>(text::Cp1251ToUnicode(static_cast<unsigned char>(k))))));
+    if (k != 0)
+        line.insert(QString(QChar(static_cast<char16_t>(text::Cp1251ToUnicode(static_cast<unsigned char>(k))))));
     return true;
 }
 

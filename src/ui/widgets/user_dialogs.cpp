@@ -49,8 +49,8 @@ public:
 
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override {
         const QString start = request.FileName.isEmpty() ? request.InitialDir : request.FileName;
-        auto dialog = std::make_unique<QFileDialog>(QApplication::activeWindow(), request.Title, start,
-                                                    QtFilter(request.Filter));
+        auto dialog =
+            std::make_unique<QFileDialog>(QApplication::activeWindow(), request.Title, start, QtFilter(request.Filter));
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         QString ext = request.DefaultExt;

@@ -11,7 +11,7 @@ namespace widgets {
 
 struct TOpenFileRequest {
     QString Title;
-    QString Filter;      // "label|pattern" pairs, joined by '|'
+    QString Filter;  // "label|pattern" pairs, joined by '|'
     QString DefaultExt;
     QString FileName;    // the name chosen last, or empty
     QString InitialDir;  // where the dialog opens while FileName is empty

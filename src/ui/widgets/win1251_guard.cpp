@@ -45,9 +45,8 @@ void GuardWin1251(QLineEdit& line, QObject* sender, const TUnholdableEvent* hand
     auto* validator = new TWin1251Validator(&line);
     validator->Remember(line.text());
     line.setValidator(validator);
-    QObject::connect(&line, &QLineEdit::textChanged, validator, [validator](const QString& text) {
-        validator->Remember(text);
-    });
+    QObject::connect(&line, &QLineEdit::textChanged, validator,
+                     [validator](const QString& text) { validator->Remember(text); });
     QObject::connect(&line, &QLineEdit::inputRejected, &line, [validator, sender, handler] {
         Guarded([&] {
             if (handler && *handler) (*handler)(sender, validator->Refused());
@@ -59,8 +58,9 @@ QString UnholdableMessage(char32_t ch) {
     const QString code = QStringLiteral("U+%1").arg(static_cast<unsigned>(ch), 4, 16, QLatin1Char('0')).toUpper();
     const QString what = text::IsControl(ch) ? QStringLiteral("Управляющий символ %1").arg(code)
                                              : QStringLiteral("Символ «%1» (%2)").arg(QString::fromUcs4(&ch, 1), code);
-    return what + QStringLiteral(" не вводится: в телефонной базе хранятся только русские и латинские буквы, "
-                                 "цифры и знаки ASCII. Поле не изменено.");
+    return what + QStringLiteral(
+                      " не вводится: в телефонной базе хранятся только русские и латинские буквы, "
+                      "цифры и знаки ASCII. Поле не изменено.");
 }
 
 void ShowUnholdable(QWidget& field, char32_t ch) {
