@@ -122,7 +122,7 @@ private:
 // What is wrong with the rows, at most kListedAtMost of it told.
 class Faults {
 public:
-    void Add(const TextRow& row, std::size_t column, const std::string& what) {
+    void Add(const ReadRow& row, std::size_t column, const std::string& what) {
         if (row.line != lastLine_) ++rows_;
         lastLine_ = row.line;
         if (++count_ > kListedAtMost) return;
@@ -157,7 +157,7 @@ std::string FaultText(RowFault fault) {
     return {};
 }
 
-bool IsHeader(const TextRow& row) {
+bool IsHeader(const ReadRow& row) {
     if (row.columns != 5 && row.columns != 6) return false;
     for (std::size_t c = 0; c < row.columns; ++c)
         if (row.cells[c] != kColumnNames[c]) return false;
@@ -183,7 +183,7 @@ public:
     // field; false, with the faults in notes, when the row cannot go in.
     // Touches nothing but rec and notes, so that rows are checked on
     // several threads at once.
-    bool Check(const TextRow& row, TBaseRec& rec, RowNotes& notes) const {
+    bool Check(const ReadRow& row, TBaseRec& rec, RowNotes& notes) const {
         notes.Clear();
         if (row.fault != RowFault::None) {  // where the row's cells end is not sure then
             notes.faults.emplace_back(row.faultCell, FaultText(row.fault));
@@ -208,7 +208,7 @@ public:
     }
 
     // What a check found, told in the order of the rows.
-    void Tell(const TextRow& row, const RowNotes& notes) {
+    void Tell(const ReadRow& row, const RowNotes& notes) {
         for (const auto& [column, what] : notes.faults) faults.Add(row, column, what);
         for (const auto& [column, what] : notes.cuts) cut.Add(row, column, what);
     }
@@ -259,7 +259,7 @@ struct CheckedRows {
 // The rows are checked on a few threads, each a share of the batch; what
 // they found is told afterwards in the rows' order, so the faults listed
 // are the same as of one thread.
-void CheckBatch(const RowChecker& checker, std::span<const TextRow> batch, CheckedRows& checked) {
+void CheckBatch(const RowChecker& checker, std::span<const ReadRow> batch, CheckedRows& checked) {
     if (checked.recs.size() < batch.size()) {
         checked.recs.resize(batch.size());
         checked.notes.resize(batch.size());

@@ -9,24 +9,13 @@ constexpr std::size_t kBatches = 3;  // one being read, one being checked, one w
 // A batch ends early once its values take this much: a file of long values
 // takes no more memory than one of short ones.
 constexpr std::size_t kBatchBytes = 1 << 20;
-// A value's room is given back past this, so that the rooms of the long
-// values a batch once held do not add up over the batches.
-constexpr std::size_t kKeptRoom = 256;
-
-// Reads into a row, first giving back what its long values took.
-bool ReadRow(TextReader& reader, TextRow& row, std::size_t& bytes) {
-    for (std::string& cell : row.cells)
-        if (cell.capacity() > kKeptRoom) std::string().swap(cell);
-    if (!reader.Next(row)) return false;
-    for (const std::string& cell : row.cells) bytes += cell.size();
-    return true;
-}
 
 }  // namespace
 
 ReadAhead::ReadAhead(TextReader& reader) : reader_(reader), batches_(kBatches) {
     for (Batch& batch : batches_) {
         batch.rows.resize(kBatchRows);
+        batch.bytes.reserve(kBatchBytes);
         free_.push_back(&batch);
     }
     thread_ = std::thread([this] { Read(); });
@@ -51,18 +40,43 @@ ReadAhead::Batch* ReadAhead::FreeBatch() {
     return batch;
 }
 
+// Rows into the batch up to its bounds; the cells' views are made once no
+// more bytes come, as the bytes may move while they grow.
+void ReadAhead::Fill(Batch& batch, bool& end) {
+    batch.count = 0;
+    batch.bytes.clear();
+    batch.at.clear();
+    batch.kept.clear();
+    while (!end && batch.count < kBatchRows && batch.bytes.size() < kBatchBytes) {
+        end = !reader_.Next(row_);
+        if (end) break;
+        ReadRow& row = batch.rows[batch.count++];
+        row.line = row_.line;
+        row.columns = row_.columns;
+        row.fault = row_.fault;
+        row.faultCell = row_.faultCell;
+        batch.kept.push_back(row_.cells.size());
+        for (const std::string& cell : row_.cells) {
+            batch.at.emplace_back(batch.bytes.size(), cell.size());
+            batch.bytes += cell;
+        }
+    }
+    batch.cells.clear();
+    for (const auto& [offset, length] : batch.at) batch.cells.emplace_back(batch.bytes.data() + offset, length);
+    std::size_t first = 0;
+    for (std::size_t r = 0; r < batch.count; ++r) {
+        batch.rows[r].cells = {batch.cells.data() + first, batch.kept[r]};
+        first += batch.kept[r];
+    }
+}
+
 void ReadAhead::Read() {
     try {
         for (;;) {
             Batch* batch = FreeBatch();
             if (!batch) return;
-            batch->count = 0;
-            std::size_t bytes = 0;
             bool end = false;
-            while (!end && batch->count < kBatchRows && bytes < kBatchBytes) {
-                end = !ReadRow(reader_, batch->rows[batch->count], bytes);
-                if (!end) ++batch->count;
-            }
+            Fill(*batch, end);
             {
                 const std::lock_guard lock(mutex_);
                 full_.push_back(batch);
@@ -81,7 +95,7 @@ void ReadAhead::Read() {
     }
 }
 
-std::span<const TextRow> ReadAhead::Next() {
+std::span<const ReadRow> ReadAhead::Next() {
     std::unique_lock lock(mutex_);
     if (given_) {
         free_.push_back(given_);

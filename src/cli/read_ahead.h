@@ -11,12 +11,27 @@
 #include <exception>
 #include <mutex>
 #include <span>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/text_read.h"
 
 namespace cli {
+
+// A row as read ahead: a TextRow whose cells lie in the bytes of its batch.
+// A batch is one run of bytes rather than a string per cell, so that the
+// thread that checks the rows reads a few cache lines where the reading
+// thread wrote them, not a scattered string each.
+struct ReadRow {
+    std::size_t line = 0;
+    std::size_t columns = 0;
+    std::span<const std::string_view> cells;
+    RowFault fault = RowFault::None;
+    std::size_t faultCell = 0;
+};
 
 class ReadAhead {
 public:
@@ -27,17 +42,23 @@ public:
 
     // The next rows, empty at the end of the input; what the reader threw
     // is thrown here. The rows stay valid until the next call.
-    std::span<const TextRow> Next();
+    std::span<const ReadRow> Next();
 
 private:
     struct Batch {
-        std::vector<TextRow> rows;
+        std::vector<ReadRow> rows;
         std::size_t count = 0;
+        std::string bytes;                                    // the cells of all the rows, one after the other
+        std::vector<std::pair<std::size_t, std::size_t>> at;  // each cell's offset and length in bytes
+        std::vector<std::size_t> kept;                        // each row's cells
+        std::vector<std::string_view> cells;                  // the same as views, once the batch is whole
     };
     void Read();
     Batch* FreeBatch();
+    void Fill(Batch& batch, bool& end);
 
     TextReader& reader_;
+    TextRow row_;  // the row at hand of the reading thread
     std::vector<Batch> batches_;
     Batch* given_ = nullptr;  // the rows handed out last
     std::mutex mutex_;
