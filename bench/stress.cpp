@@ -20,7 +20,6 @@
 // unless --table names one (which must not exist). Exit status 0 when
 // nothing is lost, doubled, stale or torn.
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>

@@ -20,7 +20,6 @@
 #include "stress_mix.h"
 
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
