@@ -20,7 +20,6 @@
 // unless --table names one (which must not exist). Exit status 0 when
 // nothing is lost, doubled, stale or torn.
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,13 +37,17 @@
 #include <vector>
 
 #include "stress_mix.h"
+#include "stress_processes.h"
 #include "stress_records.h"
 
 namespace {
 
 using store::TBase;
 using store::TBaseRec;
+using stress::OpenTable;
 using stress::RecordId;
+using stress::Spawn;
+using stress::WaitAll;
 
 struct Options {
     int writers = 4;
@@ -114,11 +117,6 @@ void Problem(Counters& c, const std::string& what) {
     if (c.problems++ < 10) std::cerr << "problem: " << what << "\n";
 }
 
-void Open(TBase& base, const std::string& path) {
-    base.SetFileName(path);
-    if (base.Open() != store::stDone) throw std::runtime_error("the table " + path + " does not open");
-}
-
 // One writer's own records that are still in the table, as far as it knows.
 struct Live {
     std::int64_t number;
@@ -129,7 +127,7 @@ struct Live {
 class Writer {
 public:
     Writer(int id, const Options& o, Counters& c) : id_(id), o_(o), c_(c), random_(static_cast<unsigned>(id) + 1) {
-        Open(base_, o.table);
+        OpenTable(base_, o.table);
     }
 
     void Run() {
@@ -228,7 +226,7 @@ private:
 
 void Search(const Options& o, Shared& shared, Counters& c) {
     TBase base;
-    Open(base, o.table);
+    OpenTable(base, o.table);
     for (long round = 0; !shared.stop; ++round) {
         const std::int32_t n = base.Find(TBaseRec{});
         for (std::int32_t i = 1; i <= n; ++i) {
@@ -255,22 +253,6 @@ void Search(const Options& o, Shared& shared, Counters& c) {
     }
 }
 
-template <typename Work>
-pid_t Spawn(Work work) {
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid > 0) return pid;
-    int status = 0;
-    try {
-        work();
-    } catch (const std::exception& e) {
-        std::cerr << "abonix-stress: " << e.what() << "\n";
-        status = 1;
-    }
-    std::fflush(nullptr);
-    _exit(status);
-}
-
 // Every record in the table is one a writer has, once, in the version it
 // last wrote; every record a writer has is there.
 long Verify(const Options& o, Counters& c) {
@@ -282,7 +264,7 @@ long Verify(const Options& o, Counters& c) {
         while (model >> number >> version) expected[{w, number}] = version;
     }
     TBase base;
-    Open(base, o.table);
+    OpenTable(base, o.table);
     const std::int32_t n = base.Find(TBaseRec{});
     std::map<std::pair<int, std::int64_t>, int> seen;
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -340,19 +322,10 @@ int main(int argc, char** argv) try {
     for (int w = 0; w < o.writers; ++w) writers.push_back(Spawn([&, w] { Writer(w, o, shared.of[w]).Run(); }));
     for (int s = 0; s < o.searchers; ++s)
         searchers.push_back(Spawn([&, s] { Search(o, shared, shared.of[o.writers + s]); }));
-    int failed = 0;
-    for (pid_t pid : writers) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    int failed = WaitAll(writers);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     shared.stop = true;
-    for (pid_t pid : searchers) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    failed += WaitAll(searchers);
 
     Counters total;
     for (int p = 0; p < o.writers + o.searchers; ++p) {

@@ -20,7 +20,6 @@
 #include "stress_mix.h"
 
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +39,7 @@
 
 #include "cli/cli.h"
 #include "store/base.h"
+#include "stress_processes.h"
 #include "stress_records.h"
 
 namespace stress {
@@ -145,17 +145,12 @@ MixOptions Parse(int argc, char** argv) {
     return o;
 }
 
-void Open(TBase& base, const std::string& path) {
-    base.SetFileName(path);
-    if (base.Open() != store::stDone) throw std::runtime_error("the table " + path + " does not open");
-}
-
 // One process that changes the table through the store, in slot `slot`.
 class MixWriter {
 public:
     MixWriter(int slot, const MixOptions& o, MixShared& s)
         : slot_(slot), o_(o), s_(s), c_(s.of[slot]), random_(static_cast<unsigned>(slot) * 7919u) {
-        Open(base_, o.table);
+        OpenTable(base_, o.table);
     }
 
     void Appender() {
@@ -334,7 +329,7 @@ public:
           versions_(kSlots * kPerSlot),
           seen_(kSlots * kPerSlot),
           baseSeen_(static_cast<std::size_t>(o.base)) {
-        Open(base_, o.table);
+        OpenTable(base_, o.table);
     }
 
     void Run() {
@@ -426,7 +421,7 @@ private:
 void WriteStart(const MixOptions& o, MixShared& s) {
     CreateTable(o.table);
     TBase base;
-    Open(base, o.table);
+    OpenTable(base, o.table);
     std::vector<TBaseRec> recs;
     for (int slot = o.FirstDeleter(); slot < o.FirstDeleter() + o.deleters; ++slot) {
         for (std::int64_t n = 0; n < o.Pool(); ++n) {
@@ -440,36 +435,10 @@ void WriteStart(const MixOptions& o, MixShared& s) {
     base.AppendRecs(recs);
 }
 
-template <typename Work>
-pid_t Spawn(Work work) {
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid > 0) return pid;
-    int status = 0;
-    try {
-        work();
-    } catch (const std::exception& e) {
-        std::cerr << "abonix-stress: " << e.what() << "\n";
-        status = 1;
-    }
-    std::fflush(nullptr);
-    _exit(status);
-}
-
-int Wait(const std::vector<pid_t>& pids) {
-    int failed = 0;
-    for (pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    return failed;
-}
-
 // Every record once, whole, live and in its last version; every live one there.
 long VerifyTable(const MixOptions& o, MixShared& s, MixCounters& c) {
     TBase base;
-    Open(base, o.table);
+    OpenTable(base, o.table);
     const std::int32_t n = base.Find(TBaseRec{});
     std::vector<unsigned char> seen(kSlots * kPerSlot), baseSeen(static_cast<std::size_t>(o.base));
     TBaseRec rec;
@@ -544,10 +513,10 @@ int RunMix(int argc, char** argv) {
     writers.push_back(Spawn([&] { Importer(importerSlot, o, shared); }));
     loops.push_back(Spawn([&] { Repairer(kSlots, o, shared); }));
     for (int k = 0; k < 2; ++k) loops.push_back(Spawn([&, k] { Searcher(kSlots + 1 + k, o, shared).Run(); }));
-    int failed = Wait(writers);
+    int failed = WaitAll(writers);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     shared.stop = true;
-    failed += Wait(loops);
+    failed += WaitAll(loops);
 
     MixCounters total;
     for (const MixCounters& c : shared.of) {
