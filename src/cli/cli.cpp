@@ -188,13 +188,21 @@ std::int32_t ParseRecNo(const std::string& text, const std::string& table) {
     return static_cast<std::int32_t>(n);
 }
 
-void AppendRecLine(const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& line) {
+void AppendRecLine(const std::array<std::string_view, 5>& fields, const FieldWidths& widths, std::int32_t recNo,
+                   std::string& line) {
     line += std::to_string(recNo);
     for (const store::TFieldIndex f : {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv}) {
         line += '\t';
         AppendFromStore(line, fields[f]);
+        if (fields[f].size() < widths[f]) line.append(widths[f] - fields[f].size(), ' ');
     }
     line += '\n';
+}
+
+FieldWidths FoundFieldWidths(const store::TBase& table) {
+    FieldWidths widths{};
+    for (std::size_t f = 0; f < widths.size(); ++f) widths[f] = table.FoundFieldLen(static_cast<store::TFieldIndex>(f));
+    return widths;
 }
 
 void PrintRec(std::ostream& out, const TBaseRec& rec) {
@@ -204,8 +212,10 @@ void PrintRec(std::ostream& out, const TBaseRec& rec) {
     fields[store::fiUl] = rec.Ul;
     fields[store::fiDom] = rec.Dom;
     fields[store::fiKv] = rec.Kv;
+    FieldWidths widths{};
+    for (std::size_t f = 0; f < widths.size(); ++f) widths[f] = static_cast<std::uint16_t>(fields[f].size());
     std::string line;
-    AppendRecLine(fields, rec.RecNo, line);
+    AppendRecLine(fields, widths, rec.RecNo, line);
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 

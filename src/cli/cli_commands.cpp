@@ -144,7 +144,11 @@ int CmdFind(const Args& args, std::ostream& out) {
         return kDone;
     }
     const std::int32_t found = RunSearch(*table, search);
-    WriteFoundRows(*table, found, out, AppendRecLine);
+    const FieldWidths widths = FoundFieldWidths(*table);
+    WriteFoundRows(*table, found, out,
+                   [&widths](const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& row) {
+                       AppendRecLine(fields, widths, recNo, row);
+                   });
     return kDone;
 }
 

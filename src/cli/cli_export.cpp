@@ -47,11 +47,6 @@ ExportOptions ParseExportOptions(const Args& args) {
 // The columns in the order of the header line, by store::TFieldIndex.
 constexpr store::TFieldIndex kColumns[5] = {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv};
 
-std::string_view Value(std::string_view field, bool trim) {
-    if (trim) field = field.substr(0, field.find_last_not_of(' ') + 1);  // npos + 1 is 0: all blanks
-    return field;
-}
-
 // TSV cannot carry a tab or a line break inside a value; rather than
 // change the value, the export is refused and the entries named. Code page
 // 866 keeps those bytes as they are, so the store's bytes tell.
@@ -73,12 +68,16 @@ bool FitsTsv(const TBase& table, std::int32_t found, std::ostream& err) {
     return false;
 }
 
-void AppendRow(const ExportOptions& o, const std::array<std::string_view, 5>& fields, std::int32_t recNo,
-               std::string& block) {
+// The found list keeps no blanks at a field's end: a trimmed value is the
+// field as it is kept, and a whole one has them put back.
+void AppendRow(const ExportOptions& o, const FieldWidths& widths, const std::array<std::string_view, 5>& fields,
+               std::int32_t recNo, std::string& block) {
     thread_local std::string cell;  // one for each thread that formats rows
     for (std::size_t c = 0; c < 5; ++c) {
         cell.clear();
-        AppendFromStore(cell, Value(fields[kColumns[c]], o.trim));
+        const std::string_view kept = fields[kColumns[c]];
+        AppendFromStore(cell, kept);
+        if (!o.trim && kept.size() < widths[kColumns[c]]) cell.append(widths[kColumns[c]] - kept.size(), ' ');
         AppendCell(block, cell, o.format, c == 0);
     }
     AppendCell(block, std::to_string(recNo), o.format, false);
@@ -97,10 +96,10 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     for (std::size_t c = 0; c < 6; ++c) AppendCell(header, kColumnNames[c], o.format, c == 0);
     EndRow(header, o.format);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    const FieldWidths widths = FoundFieldWidths(*table);
     WriteFoundRows(*table, found, out,
-                   [&o](const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& block) {
-                       AppendRow(o, fields, recNo, block);
-                   });
+                   [&o, &widths](const std::array<std::string_view, 5>& fields, std::int32_t recNo,
+                                 std::string& block) { AppendRow(o, widths, fields, recNo, block); });
     return kDone;
 }
 

@@ -58,8 +58,12 @@ std::string WhyNotOpened(const std::string& path, const std::string& otherwise);
 std::int32_t ParseRecNo(const std::string& text, const std::string& table);
 
 // A record as find and get print it: its number, then the five fields
-// at their full width, separated by tabs.
-void AppendRecLine(const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& line);
+// at their full width (each filled with blanks to its width, by
+// store::TFieldIndex), separated by tabs.
+using FieldWidths = std::array<std::uint16_t, 5>;
+void AppendRecLine(const std::array<std::string_view, 5>& fields, const FieldWidths& widths, std::int32_t recNo,
+                   std::string& line);
+FieldWidths FoundFieldWidths(const store::TBase& table);
 void PrintRec(std::ostream& out, const store::TBaseRec& rec);
 
 // The table opened with SetFileName and Open for one command, closed after it.

@@ -15,12 +15,20 @@ void PageBuffer::Release() {
 
 void PageBuffer::Reserve(std::size_t bytes) {
     if (bytes <= capacity_) return;
-    const std::size_t capacity = (bytes + (1u << 21) - 1) & ~std::size_t((1u << 21) - 1);
+    const std::size_t capacity = (bytes + kLargePage - 1) & ~(kLargePage - 1);
     char* fresh = Map(capacity);
     if (size_) std::memcpy(fresh, data_, size_);
     Unmap(data_, capacity_);
     data_ = fresh;
     capacity_ = capacity;
+}
+
+void PageBuffer::Discard(std::size_t from, std::size_t to) {
+    constexpr std::size_t kPage = 4096;  // the smallest page any system here gives
+    to = std::min(to, capacity_);
+    from = (from + kPage - 1) & ~(kPage - 1);
+    to &= ~(kPage - 1);
+    if (from < to) GiveBack(data_ + from, to - from);
 }
 
 // Even an extension by no bytes (the entries of a table whose fields are all

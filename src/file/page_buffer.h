@@ -11,6 +11,10 @@ namespace platform {
 
 class PageBuffer {
 public:
+    // The pages the system gives such a buffer where it can: the room is
+    // taken in whole ones.
+    static constexpr std::size_t kLargePage = std::size_t{1} << 21;
+
     PageBuffer() = default;
     ~PageBuffer();
     PageBuffer(const PageBuffer&) = delete;
@@ -20,6 +24,12 @@ public:
     void Reserve(std::size_t bytes);
     // Room for n more bytes at the end; returns where they go.
     char* Extend(std::size_t n);
+    // Keeps the first n bytes (n at most Size).
+    void Truncate(std::size_t n) { size_ = n < size_ ? n : size_; }
+    // Gives back the whole pages within [from, to) of the room, keeping
+    // the room: their bytes are lost, and they cost no memory until
+    // written again.
+    void Discard(std::size_t from, std::size_t to);
     void Release();  // gives the pages back; the buffer is empty
     // Empty, keeping the pages: filling it again up to its room costs no
     // fresh memory, which the system would first have to clear.
@@ -33,6 +43,7 @@ public:
 private:
     static char* Map(std::size_t bytes);
     static void Unmap(char* p, std::size_t bytes);
+    static void GiveBack(char* p, std::size_t bytes);  // whole pages only
 
     char* data_ = nullptr;
     std::size_t size_ = 0;

@@ -434,13 +434,14 @@ std::int32_t TBase::LoadOne(std::int32_t n) {
     RequireSameFile("Загрузка записи", "запись не загружена");
     ClearFoundList();
     foundMade_ = true;
-    foundShape_ = shape_;
+    StartFoundList();
     TBaseRec rec;
     ReadRec(n, rec);
     if (rec.RecNo != n)
         throw ERecordRange("Загрузка записи: запись номер " + std::to_string(n) + " не помещается в файле \"" +
                            fileName_ + "\"");
-    AddFound(BuildFields(rec).data(), n);
+    found_.Reserve(1);
+    found_.Add(BuildFields(rec).data(), n);
     return 1;
 }
 

@@ -16,6 +16,7 @@
 
 #include "file/file.h"
 #include "file/page_buffer.h"
+#include "store/found_list.h"
 #include "store/table_lock.h"
 
 namespace store {
@@ -189,13 +190,15 @@ public:
     void GetFound(std::int32_t i, TBaseRec& rec) const;
     // Found entry i's five fields where the list keeps them, by TFieldIndex,
     // without copying (empty views outside 1..FoundCount); valid until the
-    // list changes. PrefetchFound asks for an entry's bytes ahead of use:
-    // a sorted list is read in no order the memory can guess.
+    // list changes. The list keeps no blanks at a field's end: a field is
+    // its view filled with blanks to FoundFieldLen, as GetFound gives it. PrefetchFound asks for an entry's bytes ahead
+    // of use: a sorted list is read in no order the memory can guess.
     void GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fields) const;
     void PrefetchFound(std::int32_t i) const;
     std::int32_t GetFoundRecNo(std::int32_t i) const;  // 0 outside 1..FoundCount
+    std::uint16_t FoundFieldLen(TFieldIndex field) const { return found_.FieldLen(field); }
     void SortFound(std::uint8_t kind);
-    std::int32_t FoundCount() const { return static_cast<std::int32_t>(foundRecNo_.size()); }
+    std::int32_t FoundCount() const { return static_cast<std::int32_t>(found_.Count()); }
 
     // What the window and the command line may read, and not change.
     bool FOpen() const { return open_; }
@@ -260,12 +263,11 @@ private:
     unsigned ReadFieldInParallel(TFieldIndex field, std::int64_t records, unsigned threads,
                                  const RunFieldVisitor& visit, const std::function<void(std::int64_t)>& progress);
     void ClearFoundList();
-    void AddFound(const char* fields, std::int32_t recNo);
-    const char* FoundFields(std::size_t index) const;
+    void StartFoundList();                         // empty, for entries of the open table
     std::size_t FoundIndex(std::int32_t i) const;  // where entry i (1..FoundCount) stands
     std::int32_t HeaderCount();                    // the header's count as it stands in the file
 
-    void SortBy(std::uint8_t kind, std::size_t keyOffset, std::size_t keyLen);
+    void SortBy(std::uint8_t kind, std::span<const TFieldIndex> key);
 
     std::int32_t recCount_ = 0;
     std::string fileName_;
@@ -288,15 +290,11 @@ private:
     std::int32_t changeHolds_ = 0;  // LockChanges not yet undone, a Change's own included
     std::int32_t readHolds_ = 0;
 
-    // The found list: the field bytes of each entry, one after the other,
-    // with their record numbers, laid out as the table was when it was
-    // filled (it outlives closing the table); order_ is the sorted order,
-    // empty while the list is in file order. Emptied, each keeps its room
-    // for the next search.
+    // The found list, as the table was when it was filled (it outlives
+    // closing the table); order_ is the sorted order, empty while the list
+    // is in file order. Emptied, each keeps its room for the next search.
     bool foundMade_ = false;
-    RecordShape foundShape_;
-    platform::PageBuffer foundFields_;
-    std::vector<std::int32_t> foundRecNo_;
+    FoundList found_;
     std::vector<std::uint32_t> order_;
     // The order order_ was last given, so that the same order in the other
     // direction turns the list round instead of sorting it anew.

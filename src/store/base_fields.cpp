@@ -133,23 +133,20 @@ void TBase::GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fiel
         fields.fill({});
         return;
     }
-    const char* entry = FoundFields(FoundIndex(i));
-    for (std::size_t f = 0; f < fields.size(); ++f) fields[f] = {entry + foundShape_.offset[f], foundShape_.len[f]};
+    found_.Values(FoundIndex(i), fields);
 }
 
 std::int32_t TBase::GetFoundRecNo(std::int32_t i) const {
-    return i < 1 || i > FoundCount() ? 0 : foundRecNo_[FoundIndex(i)];
+    return i < 1 || i > FoundCount() ? 0 : found_.RecNo(FoundIndex(i));
 }
 
+// Called for entries in turn, some way ahead of use: the place of an entry
+// further on is asked for now, so that its bytes can be asked for when
+// that entry's turn comes.
 void TBase::PrefetchFound(std::int32_t i) const {
-    if (i < 1 || i > FoundCount()) return;
-    const char* entry = FoundFields(FoundIndex(i));
-#if defined(__GNUC__) || defined(__clang__)
-    for (std::size_t at = 0; at < foundShape_.fieldsLen; at += 64) __builtin_prefetch(entry + at);
-    __builtin_prefetch(&foundRecNo_[FoundIndex(i)]);
-#else
-    (void)entry;  // a hint only: compilers without it read the entry when it is used
-#endif
+    constexpr std::int32_t kPlaceAhead = 16;
+    if (i >= 1 && i <= FoundCount() - kPlaceAhead) found_.PrefetchPlace(FoundIndex(i + kPlaceAhead));
+    if (i >= 1 && i <= FoundCount()) found_.Prefetch(FoundIndex(i));
 }
 
 }  // namespace store

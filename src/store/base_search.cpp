@@ -14,6 +14,7 @@ namespace store {
 namespace {
 
 constexpr std::size_t kScanBlock = 1 << 20;
+constexpr std::size_t kRunBlock = 1 << 18;  // each thread's: its reads, not their size, are few
 constexpr char kAnyChar = '?';
 
 }  // namespace
@@ -77,19 +78,12 @@ std::int32_t TBase::CountExt(const TBaseRec& rec) { return CountMatches(MakeCrit
 // header's count says, and leaves the file at its end. The whole scan, from
 // measuring the file on, is one read under the read lock, so it sees the
 // table as one state (base_steady.cpp).
-//
-// The file is read in blocks straight into the found list's free room, and
-// each matching image is moved down to the end of the entries: a search
-// that matches everything copies its bytes once from the kernel and once
-// more within the cache, never through a second buffer. The list is sized
-// from the file before the scan (untouched room costs address space only),
-// so it never moves while a block lies in it.
 std::int32_t TBase::Scan(const Criteria& criteria) {
     ClearFoundList();
     foundMade_ = true;
     SeekRec(1);  // a closed store fails here, with the list already empty
     RequireSameFile("Поиск", "поиск не выполнен");
-    foundShape_ = shape_;
+    StartFoundList();
 
     ReadHold hold(*this);
     const std::int64_t size = file_.Size();
@@ -106,76 +100,60 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     return FoundCount();
 }
 
+// The list is sized from the file before the scan (untouched room costs
+// address space only), so that it never moves while it is filled.
 void TBase::ScanInOrder(const Criteria& criteria, std::int32_t whole) {
     const std::size_t recLen = recLen_;
-    const std::size_t entryLen = foundShape_.fieldsLen;
     const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
-    foundFields_.Reserve(static_cast<std::size_t>(whole) * entryLen + blockRecords * recLen);
-    foundRecNo_.reserve(static_cast<std::size_t>(whole));
+    std::vector<char> block(std::min(blockRecords, static_cast<std::size_t>(whole)) * recLen);
+    found_.ReserveRuns(static_cast<std::size_t>(whole), 1);
+    FoundList::RunCursor run = found_.RunFrom(0, 0);
     std::int32_t recNo = 1;
     for (std::int64_t remaining = whole; remaining > 0;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, blockRecords));
-        char* const block = foundFields_.Data() + foundFields_.Size();
         // The last record of a file without an end mark lacks the byte
         // after its fields, so a block may come one byte short.
-        const std::size_t got = file_.Read(block, wanted * recLen);
+        const std::size_t got = file_.Read(block.data(), wanted * recLen);
         const std::size_t complete = std::min(wanted, (got + 1) / recLen);
-        char* entry = block;  // where the next match goes; never past its image
         for (std::size_t k = 0; k < complete; ++k) {
-            const char* image = block + k * recLen;
-            if (!criteria.Matches(image)) continue;
-            std::memmove(entry, image, entryLen);
-            entry += entryLen;
-            foundRecNo_.push_back(recNo + static_cast<std::int32_t>(k));
+            const char* image = block.data() + k * recLen;
+            if (criteria.Matches(image)) found_.AddInRun(run, image, recNo + static_cast<std::int32_t>(k));
         }
-        foundFields_.Extend(static_cast<std::size_t>(entry - block));  // within the room reserved
         recNo += static_cast<std::int32_t>(complete);
         remaining -= static_cast<std::int64_t>(complete);
         if (complete < wanted) break;  // another program cut the file without the lock
     }
+    found_.JoinRuns({&run, 1});
 }
 
 // Each thread reads its own run of records, in blocks of its own, and puts
-// its matches in the found list where the run's entries would stand if all
-// of them matched; the runs are then moved together in order. A search that
-// matches everything moves nothing, and the list's fresh pages are first
-// touched by the threads that fill them, so that the system clears them on
-// every core at once. The read lock held over the whole scan keeps it one
-// state of the table, as for one thread.
+// its matches in the found list from where the run's entries would stand
+// if all of them matched; the runs are then joined in order. The list's
+// fresh pages are first touched by the threads that fill them, so that the
+// system clears them on every core at once. The read lock held over the
+// whole scan keeps it one state of the table, as for one thread.
 void TBase::ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigned threads) {
-    struct Run {
-        std::size_t first = 0;
-        std::size_t matched = 0;
-        bool cut = false;  // another program cut the file without the lock
-    };
     const std::size_t recLen = recLen_;
-    const std::size_t entryLen = foundShape_.fieldsLen;
-    const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
-    foundFields_.Reserve(static_cast<std::size_t>(whole) * entryLen);
-    foundRecNo_.resize(static_cast<std::size_t>(whole));
-    char* const fields = foundFields_.Data();
-    std::int32_t* const recNos = foundRecNo_.data();
-    std::vector<Run> runs(threads);
+    const std::size_t blockRecords = std::max<std::size_t>(kRunBlock / recLen, 1);
+    found_.ReserveRuns(static_cast<std::size_t>(whole), threads);
+    std::vector<FoundList::RunCursor> runs(threads);
+    std::vector<char> cut(threads, 0);  // another program cut the file without the lock
     try {
         OnThreads(threads, [&](unsigned t) {
-            Run run;
-            std::size_t to = 0;
-            std::tie(run.first, to) = ShareOf(static_cast<std::size_t>(whole), t, threads);
-            std::vector<char> block(std::min(blockRecords, to - run.first) * recLen);
-            for (std::size_t at = run.first; at < to && !run.cut;) {
+            const auto [first, to] = ShareOf(static_cast<std::size_t>(whole), t, threads);
+            FoundList::RunCursor run = found_.RunFrom(first, t);
+            std::vector<char> block(std::min(blockRecords, to - first) * recLen);
+            for (std::size_t at = first; at < to && !cut[t];) {
                 const std::size_t wanted = std::min(to - at, blockRecords);
                 const std::size_t got =
                     file_.ReadAt(ImageOffset(static_cast<std::int64_t>(at) + 1), block.data(), wanted * recLen);
                 const std::size_t complete = std::min(wanted, (got + 1) / recLen);
                 for (std::size_t k = 0; k < complete; ++k) {
                     const char* image = block.data() + k * recLen;
-                    if (!criteria.Matches(image)) continue;
-                    const std::size_t slot = run.first + run.matched++;
-                    std::memcpy(fields + slot * entryLen, image, entryLen);
-                    recNos[slot] = static_cast<std::int32_t>(at + k + 1);
+                    if (criteria.Matches(image)) found_.AddInRun(run, image, static_cast<std::int32_t>(at + k + 1));
                 }
                 at += complete;
-                run.cut = complete < wanted;
+                cut[t] = complete < wanted;
             }
             runs[t] = run;
         });
@@ -183,17 +161,10 @@ void TBase::ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigne
         ClearFoundList();
         throw;
     }
-    std::size_t total = 0;
-    for (const Run& run : runs) {
-        if (run.first != total) {
-            std::memmove(fields + total * entryLen, fields + run.first * entryLen, run.matched * entryLen);
-            std::memmove(recNos + total, recNos + run.first, run.matched * sizeof *recNos);
-        }
-        total += run.matched;
-        if (run.cut) break;
-    }
-    foundFields_.Extend(total * entryLen);  // within the room reserved
-    foundRecNo_.resize(total);
+    // A run cut short ends the list: the runs after it lie past the cut.
+    std::size_t counting = 0;
+    while (counting < threads && !cut[counting]) ++counting;
+    found_.JoinRuns({runs.data(), std::min<std::size_t>(counting + 1, threads)});
 }
 
 // Counts as Scan finds, under the read lock, from a block that is read and
@@ -228,27 +199,31 @@ std::int32_t TBase::CountMatches(const Criteria& criteria) {
 }
 
 void TBase::ClearFoundList() {
-    foundFields_.Clear();
-    foundRecNo_.clear();
+    found_.Clear();
     order_.clear();
 }
 
-void TBase::AddFound(const char* fields, std::int32_t recNo) {
-    std::memcpy(foundFields_.Extend(foundShape_.fieldsLen), fields, foundShape_.fieldsLen);
-    foundRecNo_.push_back(recNo);
+void TBase::StartFoundList() {
+    FoundList::FieldLens lens, offsets;
+    for (std::size_t f = 0; f < lens.size(); ++f) {
+        lens[f] = shape_.len[f];
+        offsets[f] = shape_.offset[f];
+    }
+    found_.Start(lens, offsets);
 }
-
-const char* TBase::FoundFields(std::size_t index) const { return foundFields_.Data() + index * foundShape_.fieldsLen; }
 
 void TBase::GetFound(std::int32_t i, TBaseRec& rec) const {
     if (i < 1 || i > FoundCount()) {
         rec = TBaseRec{};
         return;
     }
-    const std::size_t index =
-        order_.empty() ? static_cast<std::size_t>(i - 1) : order_[static_cast<std::size_t>(i - 1)];
-    foundShape_.ToRec(FoundFields(index), rec);
-    rec.RecNo = foundRecNo_[index];
+    const std::size_t index = FoundIndex(i);
+    found_.Field(index, fiTel, rec.Tel);
+    found_.Field(index, fiFIO, rec.FIO);
+    found_.Field(index, fiUl, rec.Ul);
+    found_.Field(index, fiDom, rec.Dom);
+    found_.Field(index, fiKv, rec.Kv);
+    rec.RecNo = found_.RecNo(index);
 }
 
 }  // namespace store

@@ -8,18 +8,16 @@
 namespace store {
 
 // Each order's key is one field, or for the address the street, house and
-// flat fields as they lie one after the other; keys of one found list all
-// have the same length (entries keep their fields whole), so their bytes
-// compared as unsigned values decide, the shorter of two fields being
+// flat fields one after the other; keys of one found list all have the
+// same length (each field filled with blanks to its length), so their
+// bytes compared as unsigned values decide, the shorter of two fields being
 // filled with blanks.
 void TBase::SortFound(std::uint8_t kind) {
+    static constexpr TFieldIndex kTel[] = {fiTel}, kFIO[] = {fiFIO}, kAdr[] = {fiUl, fiDom, fiKv};
     switch (kind) {
-        case skTel: SortBy(kind, foundShape_.offset[fiTel], foundShape_.len[fiTel]); break;
-        case skFIO: SortBy(kind, foundShape_.offset[fiFIO], foundShape_.len[fiFIO]); break;
-        case skAdr:
-            SortBy(kind, foundShape_.offset[fiUl],
-                   foundShape_.len[fiUl] + foundShape_.len[fiDom] + foundShape_.len[fiKv]);
-            break;
+        case skTel: SortBy(kind, kTel); break;
+        case skFIO: SortBy(kind, kFIO); break;
+        case skAdr: SortBy(kind, kAdr); break;
         default: break;
     }
 }
@@ -29,23 +27,21 @@ void TBase::SortFound(std::uint8_t kind) {
 // other direction, turns the list round in place: the keys then stand
 // exactly as a new sort would put them, and only entries with equal keys,
 // whose order is not defined, stand the other way round.
-void TBase::SortBy(std::uint8_t kind, std::size_t keyOffset, std::size_t keyLen) {
-    const std::size_t count = foundRecNo_.size();
+void TBase::SortBy(std::uint8_t kind, std::span<const TFieldIndex> key) {
+    const std::size_t count = found_.Count();
     if (count < 2) return;
     const bool listAsSorted = order_.size() == count && sortedKind_ == kind;
     if (listAsSorted && sortedDir_ == SortDir) return;
     if (listAsSorted) {
         std::reverse(order_.begin(), order_.end());
     } else {
-        KeyColumn keys;
-        keys.base = FoundFields(0) + keyOffset;
-        keys.stride = foundShape_.fieldsLen;
-        keys.keyLen = keyLen;
-        keys.count = static_cast<std::uint32_t>(count);
+        FoundKey sortKey;
+        sortKey.list = &found_;
+        for (const TFieldIndex field : key) sortKey.fields[sortKey.parts++] = static_cast<std::uint8_t>(field);
         KeySortOptions options;
         options.descending = SortDir > 0;
         std::vector<std::uint32_t>().swap(order_);  // the new order does not depend on it: give its room back first
-        order_ = SortByKey(keys, options);
+        order_ = SortByKey(sortKey, options);
     }
     sortedKind_ = kind;
     sortedDir_ = SortDir;

@@ -20,7 +20,7 @@ namespace store {
 namespace {
 
 constexpr std::size_t kChunk = 12;         // key bytes an item carries
-constexpr std::size_t kPrefetchAhead = 8;  // items whose keys are asked for before use
+constexpr std::size_t kPrefetchAhead = 8;  // items whose keys are asked for before use (their places twice as far)
 constexpr std::size_t kBucketsPerThread = 16;
 constexpr std::size_t kMaxBuckets = 4096;
 constexpr std::size_t kSamplesPerBucket = 32;
@@ -47,27 +47,39 @@ bool Before(const Item& a, const Item& b) {
     return a.index < b.index;
 }
 
-void Prefetch(const char* p) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p);
-#else
-    (void)p;  // a hint only
-#endif
-}
-
+// The key of an entry is drawn from where the list keeps its fields, each
+// field's blanks put back as its kept bytes run out.
 class ChunkReader {
 public:
-    ChunkReader(const KeyColumn& keys, bool descending) : keys_(keys), flip_(descending ? ~std::uint64_t{0} : 0) {}
-
-    const char* KeyAt(std::uint32_t index, std::size_t depth) const {
-        return keys_.base + static_cast<std::size_t>(index) * keys_.stride + depth;
+    ChunkReader(const FoundKey& key, bool descending)
+        : list_(*key.list), key_(key), flip_(descending ? ~std::uint64_t{0} : 0) {
+        for (std::size_t p = 0; p < key.parts; ++p) keyLen_ += list_.FieldLen(key.fields[p]);
     }
+
+    void PrefetchPlace(std::uint32_t index) const { list_.PrefetchPlace(index); }
+    void Prefetch(std::uint32_t index) const { list_.Prefetch(index); }
 
     // Past the key's end the chunk is filled with zero bytes, the same for
     // every key, so it never decides an order.
     Item At(std::uint32_t index, std::size_t depth) const {
         unsigned char bytes[kChunk] = {};
-        std::memcpy(bytes, KeyAt(index, depth), std::min(kChunk, keys_.keyLen - depth));
+        std::size_t filled = 0;
+        std::size_t partStart = 0;  // where the part begins in the key
+        std::array<std::string_view, 5> values;
+        list_.Values(index, values);
+        for (std::size_t p = 0; p < key_.parts && filled < kChunk; ++p) {
+            const std::size_t field = key_.fields[p];
+            const std::size_t len = list_.FieldLen(field);
+            const std::size_t from = depth + filled - partStart;  // within this part, when below len
+            partStart += len;
+            if (from >= len) continue;
+            const std::string_view kept = values[field];
+            const std::size_t take = std::min(kChunk - filled, len - from);
+            const std::size_t copied = from < kept.size() ? std::min(take, kept.size() - from) : 0;
+            std::memcpy(bytes + filled, kept.data() + from, copied);
+            std::memset(bytes + filled + copied, ' ', take - copied);
+            filled += take;
+        }
         std::uint64_t hi = 0;
         for (std::size_t i = 0; i < 8; ++i) hi = (hi << 8) | bytes[i];
         std::uint32_t lo = 0;
@@ -75,10 +87,12 @@ public:
         return {hi ^ flip_, lo ^ static_cast<std::uint32_t>(flip_), index};
     }
 
-    std::size_t KeyLen() const { return keys_.keyLen; }
+    std::size_t KeyLen() const { return keyLen_; }
 
 private:
-    KeyColumn keys_;
+    const FoundList& list_;
+    FoundKey key_;
+    std::size_t keyLen_ = 0;
     std::uint64_t flip_;
 };
 
@@ -95,8 +109,7 @@ void SortRange(Item* first, Item* last, std::size_t depth, const ChunkReader& re
         while (end != last && SameChunk(*end, *run)) ++end;
         if (end - run > 1) {
             for (Item* item = run; item != end; ++item) {
-                if (static_cast<std::size_t>(end - item) > kPrefetchAhead)
-                    Prefetch(reader.KeyAt(item[kPrefetchAhead].index, next));
+                if (static_cast<std::size_t>(end - item) > kPrefetchAhead) reader.Prefetch(item[kPrefetchAhead].index);
                 *item = reader.At(item->index, next);
             }
             SortRange(run, end, next, reader);
@@ -236,16 +249,17 @@ private:
 
 }  // namespace
 
-std::vector<std::uint32_t> SortByKey(const KeyColumn& keys, const KeySortOptions& options) {
-    if (keys.count == 0) return {};
-    const ChunkReader reader(keys, options.descending);
+std::vector<std::uint32_t> SortByKey(const FoundKey& key, const KeySortOptions& options) {
+    const auto count = static_cast<std::uint32_t>(key.list ? key.list->Count() : 0);
+    if (count == 0) return {};
+    const ChunkReader reader(key, options.descending);
     const unsigned threads = ThreadsToUse(options.threads);
-    if (keys.count >= options.parallelFrom && threads > 1) return ParallelSort(reader, keys.count, threads).Run();
+    if (count >= options.parallelFrom && threads > 1) return ParallelSort(reader, count, threads).Run();
 
-    std::vector<Item> items(keys.count);
-    for (std::uint32_t i = 0; i < keys.count; ++i) items[i] = reader.At(i, 0);
+    std::vector<Item> items(count);
+    for (std::uint32_t i = 0; i < count; ++i) items[i] = reader.At(i, 0);
     SortRange(items.data(), items.data() + items.size(), 0, reader);
-    std::vector<std::uint32_t> order(keys.count);
+    std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
     return order;
 }

@@ -1,20 +1,22 @@
-// Ordering entries by fixed-length byte keys, as the found list's sorts
-// need it: every entry's key has the same length and lies at the same
-// place in entries laid one after the other.
+// Ordering found entries by keys of their fields: every entry's key has
+// the same length, its fields' lengths in the table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "store/found_list.h"
+
 namespace store {
 
-// Entry i's key is `keyLen` bytes at `base + i * stride`.
-struct KeyColumn {
-    const char* base = nullptr;
-    std::size_t stride = 0;
-    std::size_t keyLen = 0;
-    std::uint32_t count = 0;
+// An entry's key is its fields `fields` one after the other, each filled
+// with blanks to its length, as the table holds them.
+struct FoundKey {
+    const FoundList* list = nullptr;
+    std::array<std::uint8_t, 3> fields{};  // by TFieldIndex
+    std::size_t parts = 0;                 // how many of `fields` the key has
 };
 
 struct KeySortOptions {
@@ -26,6 +28,6 @@ struct KeySortOptions {
 // The entries' indices in the order of their keys, compared byte by byte
 // as unsigned values; equal keys stand in the order of their indices, in
 // either direction, so the result depends on the keys alone.
-std::vector<std::uint32_t> SortByKey(const KeyColumn& keys, const KeySortOptions& options);
+std::vector<std::uint32_t> SortByKey(const FoundKey& key, const KeySortOptions& options);
 
 }  // namespace store

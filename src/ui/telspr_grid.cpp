@@ -35,8 +35,10 @@ void TForm1::ReadFoundCell(int col, int row, std::string& win1251) const {
     if (!TelBase || row < 1 || row > FoundCount || col < 0 || col >= static_cast<int>(kFieldOfColumn.size())) return;
     std::array<std::string_view, 5> fields;
     TelBase->GetFoundFields(row, fields);
-    win1251.assign(fields[kFieldOfColumn[static_cast<std::size_t>(col)]]);
+    const store::TFieldIndex field = kFieldOfColumn[static_cast<std::size_t>(col)];
+    win1251.assign(fields[field]);
     text::DosToWinInPlace(win1251);
+    win1251.resize(TelBase->FoundFieldLen(field), ' ');  // the list keeps no closing blanks
 }
 
 void TForm1::ClearFound() {

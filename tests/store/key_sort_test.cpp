@@ -12,39 +12,72 @@
 #include <string>
 #include <vector>
 
+#include "store/base.h"
 #include "store/key_sort.h"
 
 namespace storetest {
 namespace {
 
-using store::KeyColumn;
+using store::FoundKey;
+using store::FoundList;
 using store::KeySortOptions;
 using store::SortByKey;
 
-// Entries of `stride` bytes with the key at `offset`, as in the found list.
+// A found list whose key is one field (the phone) or three (street, house
+// and flat, as the address), with the other fields before and between
+// them holding a few bytes or none, so that a key's fields lie at a
+// different place in each entry.
 struct Entries {
-    explicit Entries(std::size_t len) : keyLen(len) {}
-
-    std::size_t keyLen;
-    std::size_t offset = 3;
-    std::vector<char> bytes;
-
-    std::size_t Stride() const { return keyLen + offset + 2; }
-    std::uint32_t Count() const { return static_cast<std::uint32_t>(bytes.size() / Stride()); }
-    void Add(const std::string& key) {
-        std::string entry(Stride(), '#');
-        entry.replace(offset, keyLen, key.substr(0, keyLen) + std::string(keyLen - std::min(keyLen, key.size()), ' '));
-        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    explicit Entries(std::vector<std::uint16_t> parts) : partLens(std::move(parts)) {
+        const std::vector<std::uint8_t> keyFields =
+            partLens.size() == 1 ? std::vector<std::uint8_t>{store::fiTel}
+                                 : std::vector<std::uint8_t>{store::fiUl, store::fiDom, store::fiKv};
+        FoundList::FieldLens lens{};
+        lens.fill(kFiller);
+        for (std::size_t p = 0; p < partLens.size(); ++p) {
+            lens[keyFields[p]] = partLens[p];
+            key.fields[p] = keyFields[p];
+            keyLen += partLens[p];
+        }
+        key.parts = partLens.size();
+        std::uint16_t at = 0;
+        for (std::size_t f = 0; f < lens.size(); ++f) {
+            offsets[f] = at;
+            at = static_cast<std::uint16_t>(at + lens[f]);
+        }
+        imageLen = at;
+        list.Start(lens, offsets);
+        key.list = &list;
     }
-    std::string Key(std::uint32_t i) const { return std::string(bytes.data() + i * Stride() + offset, keyLen); }
-    KeyColumn Column() const {
-        KeyColumn c;
-        c.base = bytes.data() + offset;
-        c.stride = Stride();
-        c.keyLen = keyLen;
-        c.count = Count();
-        return c;
+
+    static constexpr std::uint16_t kFiller = 3;
+    std::vector<std::uint16_t> partLens;
+    std::size_t keyLen = 0;
+    FoundList::FieldLens offsets{};
+    std::size_t imageLen = 0;
+    FoundList list;
+    FoundKey key;
+    std::vector<std::string> keys;
+
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(keys.size()); }
+    void Add(const std::string& k) {
+        std::string padded = k.substr(0, keyLen);
+        padded.resize(keyLen, ' ');
+        std::string image(imageLen, ' ');
+        const std::size_t filled = keys.size() % (kFiller + 1);  // bytes of each other field, 0 to all
+        for (std::size_t f = 0; f < 5; ++f)
+            if (std::find(key.fields.begin(), key.fields.begin() + key.parts, f) == key.fields.begin() + key.parts)
+                image.replace(offsets[f], filled, filled, '#');
+        std::size_t from = 0;
+        for (std::size_t p = 0; p < partLens.size(); ++p) {
+            image.replace(offsets[key.fields[p]], partLens[p], padded.substr(from, partLens[p]));
+            from += partLens[p];
+        }
+        list.Reserve(1);
+        list.Add(image.data(), static_cast<std::int32_t>(keys.size() + 1));
+        keys.push_back(padded);
     }
+    std::string Key(std::uint32_t i) const { return keys[i]; }
 };
 
 std::vector<std::uint32_t> Reference(const Entries& e, bool descending) {
@@ -63,56 +96,80 @@ std::string RandomKey(std::mt19937& random, std::size_t len, const std::string& 
     return key;
 }
 
+std::string Padded(std::string text, std::size_t len) {
+    text.resize(len, ' ');
+    return text;
+}
+
 struct Shape {
     const char* what;
-    std::size_t keyLen;
+    std::vector<std::uint16_t> parts;  // the key's fields' lengths
     std::function<void(Entries&, std::mt19937&)> fill;
 };
 
-// Bytes from both halves of the code page: capitals, small letters, Ё ё.
-const std::string kMixed = std::string("Aa 09") + "\x80\x9f\xa0\xaf\xe0\xef\xf0\xf1\xff";
+// Bytes from both halves of the code page: capitals, small letters, Ё ё;
+// and bytes below the blank, which a field's closing blanks must not
+// be taken for.
+const std::string kMixed = std::string("Aa 09\x00\x1f", 7) + "\x80\x9f\xa0\xaf\xe0\xef\xf0\xf1\xff";
 
 std::vector<Shape> Shapes() {
     return {
-        {"no entries", 10, [](Entries&, std::mt19937&) {}},
-        {"one entry", 10, [](Entries& e, std::mt19937&) { e.Add("5"); }},
-        {"empty keys", 0,
+        {"no entries", {10}, [](Entries&, std::mt19937&) {}},
+        {"one entry", {10}, [](Entries& e, std::mt19937&) { e.Add("5"); }},
+        {"empty keys",
+         {0},
          [](Entries& e, std::mt19937&) {
              for (int i = 0; i < 500; ++i) e.Add("");
          }},
-        {"random phones", 10,
+        {"random phones",
+         {10},
          [](Entries& e, std::mt19937& r) {
              for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 1 + r() % 10, "0123456789"));
          }},
-        {"few letters, many ties, 41-byte keys", 41,
+        {"few letters, many ties, 41-byte keys",
+         {41},
          [](Entries& e, std::mt19937& r) {
              for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 41, "ab"));
          }},
-        {"high bytes, key of one chunk exactly", 12,
+        {"high bytes, key of one chunk exactly",
+         {12},
          [](Entries& e, std::mt19937& r) {
              for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 12, kMixed));
          }},
-        {"high bytes, a chunk and one byte", 13,
+        {"high bytes, a chunk and one byte",
+         {13},
          [](Entries& e, std::mt19937& r) {
              for (int i = 0; i < 3000; ++i) e.Add(RandomKey(r, 13, kMixed));
          }},
-        {"all keys equal", 30,
+        {"all keys equal",
+         {30},
          [](Entries& e, std::mt19937&) {
              for (int i = 0; i < 2000; ++i) e.Add("Петров");
          }},
-        {"already sorted", 8,
+        {"already sorted",
+         {8},
          [](Entries& e, std::mt19937&) {
              for (int i = 0; i < 2000; ++i) e.Add(std::to_string(10000000 + i));
          }},
-        {"reverse sorted", 8,
+        {"reverse sorted",
+         {8},
          [](Entries& e, std::mt19937&) {
              for (int i = 2000; i > 0; --i) e.Add(std::to_string(10000000 + i));
          }},
-        {"one differing byte at the end", 255,
+        {"one differing byte at the end",
+         {255},
          [](Entries& e, std::mt19937& r) {
              for (int i = 0; i < 1500; ++i) e.Add(std::string(254, 'x') + kMixed[r() % kMixed.size()]);
          }},
-        {"one key far more common than the rest", 20,
+        {"addresses: street, house and flat, blanks within",
+         {30, 6, 5},
+         [](Entries& e, std::mt19937& r) {
+             for (int i = 0; i < 3000; ++i)
+                 e.Add(Padded(RandomKey(r, 1 + r() % 4, "ab"), 30) + Padded(RandomKey(r, r() % 3, "1 /"), 6) +
+                       Padded(RandomKey(r, r() % 6, kMixed), 5));
+         }},
+        {"one key far more common than the rest",
+         {20},
          [](Entries& e, std::mt19937& r) {
              for (int i = 0; i < 3000; ++i) e.Add(r() % 10 ? std::string("ул. Ленина") : RandomKey(r, 20, kMixed));
          }},
@@ -121,7 +178,7 @@ std::vector<Shape> Shapes() {
 
 TEST(KeySortTest, AgreesWithAStableReferenceSortOnEveryShape) {
     for (const Shape& shape : Shapes()) {
-        Entries entries(shape.keyLen);
+        Entries entries(shape.parts);
         std::mt19937 random(11);
         shape.fill(entries, random);
         for (bool descending : {false, true}) {
@@ -132,7 +189,7 @@ TEST(KeySortTest, AgreesWithAStableReferenceSortOnEveryShape) {
                 options.descending = descending;
                 options.threads = threads;
                 options.parallelFrom = 1;  // the bucket spread even for short lists
-                EXPECT_EQ(SortByKey(entries.Column(), options), Reference(entries, descending));
+                EXPECT_EQ(SortByKey(entries.key, options), Reference(entries, descending));
             }
         }
     }

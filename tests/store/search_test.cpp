@@ -100,6 +100,39 @@ TEST_F(StoreTest, FoundEntriesHoldTheRecordsAsReadBack) {
     EXPECT_EQ(past, TBaseRec{});
 }
 
+// The found list keeps a field without its closing blanks: only blanks
+// may go, and every other byte, one below the blank or in the upper half
+// of the code page, a blank within or before the value, comes back where
+// it was; so do fields that are all blanks or have none. Short tables are
+// scanned by one thread, long ones in runs on several.
+TEST_F(StoreTest, FoundEntriesKeepEveryByteOfTheirFields) {
+    const std::vector<testkit::DbfRow> odd = {
+        {{std::string("12\0", 3), "  a b", std::string("\xff"), "", std::string(5, '\x1f')}},
+        {{"1234567890", std::string(30, 'x'), std::string(29, ' ') + "y", "1 \t", ""}},
+        {{"", "", "", "", ""}},
+        {{" ", std::string("\xf1 \0 ", 4), std::string("ab\x00", 3), "     5", "4"}},
+    };
+    for (const int records : {4, 150000}) {
+        SCOPED_TRACE(records);
+        testkit::DbfTable table;
+        for (int i = 0; i < records; ++i) table.rows.push_back(odd[static_cast<std::size_t>(i) % odd.size()]);
+        OpenTable(table);
+        ASSERT_EQ(base_->Find(TBaseRec{}), records);
+        TBaseRec found, read;
+        for (std::int32_t i = 1; i <= records; ++i) {
+            base_->GetFound(i, found);
+            base_->ReadRec(i, read);
+            ASSERT_EQ(found, read) << i;
+        }
+        ASSERT_EQ(base_->Find(Rec("1234567890")), records / 4);  // every fourth: runs with holes between
+        for (std::int32_t i = 1; i <= base_->FoundCount(); ++i) {
+            base_->GetFound(i, found);
+            base_->ReadRec(found.RecNo, read);
+            ASSERT_EQ(found, read) << i;
+        }
+    }
+}
+
 struct ShapeCase {
     const char* what;
     std::int32_t countDelta;
