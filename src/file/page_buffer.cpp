@@ -23,14 +23,6 @@ void PageBuffer::Reserve(std::size_t bytes) {
     capacity_ = capacity;
 }
 
-void PageBuffer::Discard(std::size_t from, std::size_t to) {
-    constexpr std::size_t kPage = 4096;  // the smallest page any system here gives
-    to = std::min(to, capacity_);
-    from = (from + kPage - 1) & ~(kPage - 1);
-    to &= ~(kPage - 1);
-    if (from < to) GiveBack(data_ + from, to - from);
-}
-
 // Even an extension by no bytes (the entries of a table whose fields are all
 // of length 0) gets mapped room, so that callers never copy to or compare at
 // a null address.

@@ -26,10 +26,6 @@ public:
     char* Extend(std::size_t n);
     // Keeps the first n bytes (n at most Size).
     void Truncate(std::size_t n) { size_ = n < size_ ? n : size_; }
-    // Gives back the whole pages within [from, to) of the room, keeping
-    // the room: their bytes are lost, and they cost no memory until
-    // written again.
-    void Discard(std::size_t from, std::size_t to);
     void Release();  // gives the pages back; the buffer is empty
     // Empty, keeping the pages: filling it again up to its room costs no
     // fresh memory, which the system would first have to clear.
@@ -43,7 +39,6 @@ public:
 private:
     static char* Map(std::size_t bytes);
     static void Unmap(char* p, std::size_t bytes);
-    static void GiveBack(char* p, std::size_t bytes);  // whole pages only
 
     char* data_ = nullptr;
     std::size_t size_ = 0;

@@ -19,8 +19,4 @@ void PageBuffer::Unmap(char* p, std::size_t bytes) {
     if (p) ::munmap(p, bytes);
 }
 
-void PageBuffer::GiveBack(char* p, std::size_t bytes) {
-    ::madvise(p, bytes, MADV_DONTNEED);  // private anonymous pages: zeros when next read
-}
-
 }  // namespace platform

@@ -16,10 +16,4 @@ void PageBuffer::Unmap(char* p, std::size_t) {
     if (p) VirtualFree(p, 0, MEM_RELEASE);
 }
 
-void PageBuffer::GiveBack(char* p, std::size_t bytes) {
-    // Still committed, so that nothing can fail on the next write; the
-    // system drops the pages instead of writing them out.
-    VirtualAlloc(p, bytes, MEM_RESET, PAGE_READWRITE);
-}
-
 }  // namespace platform

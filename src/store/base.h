@@ -17,6 +17,7 @@
 #include "file/file.h"
 #include "file/page_buffer.h"
 #include "store/found_list.h"
+#include "store/key_sort.h"
 #include "store/table_lock.h"
 
 namespace store {
@@ -295,7 +296,7 @@ private:
     // is in file order. Emptied, each keeps its room for the next search.
     bool foundMade_ = false;
     FoundList found_;
-    std::vector<std::uint32_t> order_;
+    SortedOrder order_;
     // The order order_ was last given, so that the same order in the other
     // direction turns the list round instead of sorting it anew.
     std::uint8_t sortedKind_ = 0;

@@ -107,7 +107,7 @@ void TBase::ScanInOrder(const Criteria& criteria, std::int32_t whole) {
     const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
     std::vector<char> block(std::min(blockRecords, static_cast<std::size_t>(whole)) * recLen);
     found_.ReserveRuns(static_cast<std::size_t>(whole), 1);
-    FoundList::RunCursor run = found_.RunFrom(0, 0);
+    FoundList::RunCursor run = found_.RunFrom(0);
     std::int32_t recNo = 1;
     for (std::int64_t remaining = whole; remaining > 0;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, blockRecords));
@@ -127,8 +127,9 @@ void TBase::ScanInOrder(const Criteria& criteria, std::int32_t whole) {
 }
 
 // Each thread reads its own run of records, in blocks of its own, and puts
-// its matches in the found list from where the run's entries would stand
-// if all of them matched; the runs are then joined in order. The list's
+// its matches in the found list from the slot where the run's entries
+// would stand if all of them matched, their bytes in chunks of the list's
+// room it takes as it fills them; the runs are then joined in order. The list's
 // fresh pages are first touched by the threads that fill them, so that the
 // system clears them on every core at once. The read lock held over the
 // whole scan keeps it one state of the table, as for one thread.
@@ -141,7 +142,7 @@ void TBase::ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigne
     try {
         OnThreads(threads, [&](unsigned t) {
             const auto [first, to] = ShareOf(static_cast<std::size_t>(whole), t, threads);
-            FoundList::RunCursor run = found_.RunFrom(first, t);
+            FoundList::RunCursor run = found_.RunFrom(first);
             std::vector<char> block(std::min(blockRecords, to - first) * recLen);
             for (std::size_t at = first; at < to && !cut[t];) {
                 const std::size_t wanted = std::min(to - at, blockRecords);

@@ -33,14 +33,14 @@ void TBase::SortBy(std::uint8_t kind, std::span<const TFieldIndex> key) {
     const bool listAsSorted = order_.size() == count && sortedKind_ == kind;
     if (listAsSorted && sortedDir_ == SortDir) return;
     if (listAsSorted) {
-        std::reverse(order_.begin(), order_.end());
+        order_.Reverse();
     } else {
         FoundKey sortKey;
         sortKey.list = &found_;
         for (const TFieldIndex field : key) sortKey.fields[sortKey.parts++] = static_cast<std::uint8_t>(field);
         KeySortOptions options;
         options.descending = SortDir > 0;
-        std::vector<std::uint32_t>().swap(order_);  // the new order does not depend on it: give its room back first
+        order_.clear();  // the new order does not depend on it: give its room back first
         order_ = SortByKey(sortKey, options);
     }
     sortedKind_ = kind;

@@ -60,23 +60,39 @@ void FoundList::Add(const char* image, std::int32_t recNo) {
     ++count_;
 }
 
-// Each run's bytes begin on a large page of their own (JoinRuns), which
-// costs each run up to a page of room more.
+namespace {
+
+// Small beside a list worth several threads, large beside an entry: a
+// run's last chunk, partly filled, costs little.
+constexpr std::size_t kChunk = 256 * 1024;
+
+}  // namespace
+
+// A run closes a chunk only when the next entry does not fit, so each
+// closed chunk holds more than kChunk - entryMax_ bytes of entries; each
+// run leaves at most one chunk partly filled.
 void FoundList::ReserveRuns(std::size_t entries, unsigned runs) {
     Clear();
     Reserve(entries);
-    bytes_.Reserve(entries * entryMax_ + (runs + std::size_t{1}) * platform::PageBuffer::kLargePage);
+    chunks_ = entries * entryMax_ / (kChunk - entryMax_) + runs + 1;
+    chunksTaken_ = 0;
+    bytes_.Reserve(chunks_ * kChunk);
 }
 
-FoundList::RunCursor FoundList::RunFrom(std::size_t firstSlot, unsigned run) const {
-    constexpr std::size_t kPage = platform::PageBuffer::kLargePage;
-    RunCursor cursor;
-    cursor.slot = cursor.firstSlot = firstSlot;
-    cursor.byte = cursor.firstByte = ((firstSlot * entryMax_ + kPage - 1) & ~(kPage - 1)) + run * kPage;
-    return cursor;
+FoundList::RunCursor FoundList::RunFrom(std::size_t firstSlot) const {
+    RunCursor run;
+    run.slot = run.firstSlot = firstSlot;
+    return run;
+}
+
+void FoundList::TakeChunk(RunCursor& run) {
+    const std::size_t chunk = chunksTaken_.fetch_add(1, std::memory_order_relaxed);  // below chunks_, as counted above
+    run.byte = chunk * kChunk;
+    run.chunkEnd = run.byte + kChunk;
 }
 
 void FoundList::AddInRun(RunCursor& run, const char* image, std::int32_t recNo) {
+    if (run.chunkEnd - run.byte < entryMax_) TakeChunk(run);
     Offsets()[run.slot] = run.byte;
     RecNos()[run.slot] = recNo;
     run.byte += Write(bytes_.Data() + run.byte, image);
@@ -85,36 +101,17 @@ void FoundList::AddInRun(RunCursor& run, const char* image, std::int32_t recNo) 
 }
 
 // The runs' slots are moved together; their bytes stay where they were
-// written. The system hands out the room's large pages whole on the first
-// write: a run's bytes begin on a page of their own, so that no page holds
-// two runs, and the rest of the page in which they end, which holds
-// nothing of the list, is given back here; without that a list of every
-// record would hold up to a page of nothing for each thread. Pages farther
-// from the bytes, never touched or kept as room from an earlier list, stay
-// as they are.
+// written, each entry's place telling where.
 void FoundList::JoinRuns(std::span<const RunCursor> runs) {
-    constexpr std::size_t kPage = platform::PageBuffer::kLargePage;
-    const auto giveBackBetween = [this](std::size_t end, std::size_t next) {  // the gap after bytes ending at `end`
-        const std::size_t endPage = (end + kPage - 1) & ~(kPage - 1);
-        const std::size_t nextPage = next & ~(kPage - 1);
-        bytes_.Discard(end, std::min(next, endPage));
-        bytes_.Discard(std::max(end, nextPage), next);
-    };
     std::size_t total = 0;
-    std::size_t end = 0;
     for (const RunCursor& run : runs) {
         if (run.firstSlot != total) {
             std::memmove(Offsets() + total, Offsets() + run.firstSlot, run.added * sizeof(std::uint64_t));
             std::memmove(RecNos() + total, RecNos() + run.firstSlot, run.added * sizeof(std::int32_t));
         }
-        if (run.added > 0) {
-            giveBackBetween(end, run.firstByte);
-            end = run.byte;
-        }
         total += run.added;
     }
-    giveBackBetween(end, bytes_.Room());
-    bytes_.Extend(end);
+    bytes_.Extend(chunksTaken_ * kChunk);
     offsets_.Extend(total * sizeof(std::uint64_t));
     recNos_.Extend(total * sizeof(std::int32_t));
     count_ = total;
@@ -127,8 +124,7 @@ std::string_view FoundList::Value(std::size_t index, std::size_t field) const {
     return {at, static_cast<unsigned char>(entry[field])};
 }
 
-void FoundList::Values(std::size_t index, std::array<std::string_view, 5>& values) const {
-    const char* entry = Entry(index);
+void FoundList::ValuesOf(const char* entry, std::array<std::string_view, 5>& values) {
     const char* at = entry + kLenBytes;
     for (std::size_t f = 0; f < kFieldCount; ++f) {
         const std::size_t kept = static_cast<unsigned char>(entry[f]);
@@ -159,8 +155,7 @@ void FoundList::PrefetchPlace(std::size_t index) const {
     PrefetchBytes(RecNos() + index);
 }
 
-void FoundList::Prefetch(std::size_t index) const {
-    const char* entry = Entry(index);
+void FoundList::PrefetchEntry(const char* entry) {
     PrefetchBytes(entry);
     PrefetchBytes(entry + 64);  // an entry may cross into the next line
 }

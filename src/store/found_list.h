@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -38,13 +39,13 @@ public:
     // given, the list; a run left out counts for nothing.
     struct RunCursor {
         std::size_t slot = 0;
-        std::size_t byte = 0;
         std::size_t added = 0;
         std::size_t firstSlot = 0;
-        std::size_t firstByte = 0;
+        std::size_t byte = 0;      // where the run's next entry goes
+        std::size_t chunkEnd = 0;  // the end of the chunk it writes in
     };
     void ReserveRuns(std::size_t entries, unsigned runs);  // room for slots [0, entries)
-    RunCursor RunFrom(std::size_t firstSlot, unsigned run) const;
+    RunCursor RunFrom(std::size_t firstSlot) const;
     void AddInRun(RunCursor& run, const char* image, std::int32_t recNo);
     void JoinRuns(std::span<const RunCursor> runs);
 
@@ -54,7 +55,11 @@ public:
 
     // Entry `index`'s fields by TFieldIndex, without their closing blanks:
     // views valid until the list changes.
-    void Values(std::size_t index, std::array<std::string_view, 5>& values) const;
+    void Values(std::size_t index, std::array<std::string_view, 5>& values) const { ValuesOf(Entry(index), values); }
+    // The same in two steps, for a loop that first learns where many
+    // entries lie and then reads them.
+    const char* Entry(std::size_t index) const { return bytes_.Data() + Offsets()[index]; }
+    static void ValuesOf(const char* entry, std::array<std::string_view, 5>& values);
     std::string_view Value(std::size_t index, std::size_t field) const;
     // A field filled with blanks to its length, as the table holds it.
     void Field(std::size_t index, std::size_t field, std::string& out) const;
@@ -63,15 +68,16 @@ public:
     // bytes lie, its record number), then, some entries later, when that
     // place is at hand, for its bytes.
     void PrefetchPlace(std::size_t index) const;
-    void Prefetch(std::size_t index) const;
+    void Prefetch(std::size_t index) const { PrefetchEntry(Entry(index)); }
+    static void PrefetchEntry(const char* entry);
 
 private:
     // An entry is the five kept lengths, one byte each (a record is at most
     // 255 bytes), then the kept bytes of the five fields in turn.
     static constexpr std::size_t kLenBytes = 5;
 
-    const char* Entry(std::size_t index) const { return bytes_.Data() + Offsets()[index]; }
     std::size_t Write(char* at, const char* image) const;  // the entry's bytes
+    void TakeChunk(RunCursor& run);
     std::uint64_t* Offsets() { return reinterpret_cast<std::uint64_t*>(offsets_.Data()); }
     const std::uint64_t* Offsets() const { return reinterpret_cast<const std::uint64_t*>(offsets_.Data()); }
     std::int32_t* RecNos() { return reinterpret_cast<std::int32_t*>(recNos_.Data()); }
@@ -81,6 +87,10 @@ private:
     FieldLens imageOffsets_{};
     std::size_t entryMax_ = kLenBytes;  // the bytes of an entry whose fields end in no blank
     std::size_t count_ = 0;
+    // Runs write their entries in chunks of the room taken in turn, so that
+    // the bytes of all runs lie together whatever each run finds.
+    std::atomic<std::size_t> chunksTaken_{0};
+    std::size_t chunks_ = 0;
     // Entry bytes, each entry's place in them, and its record number, in
     // pages of their own: filled once, on several threads, without moving.
     platform::PageBuffer bytes_;

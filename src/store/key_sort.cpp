@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <numeric>
 
 #include "store/on_threads.h"
@@ -20,7 +21,7 @@ namespace store {
 namespace {
 
 constexpr std::size_t kChunk = 12;         // key bytes an item carries
-constexpr std::size_t kPrefetchAhead = 8;  // items whose keys are asked for before use (their places twice as far)
+constexpr std::size_t kPrefetchAhead = 8;  // items whose keys are asked for before use
 constexpr std::size_t kBucketsPerThread = 16;
 constexpr std::size_t kMaxBuckets = 4096;
 constexpr std::size_t kSamplesPerBucket = 32;
@@ -56,17 +57,18 @@ public:
         for (std::size_t p = 0; p < key.parts; ++p) keyLen_ += list_.FieldLen(key.fields[p]);
     }
 
-    void PrefetchPlace(std::uint32_t index) const { list_.PrefetchPlace(index); }
-    void Prefetch(std::uint32_t index) const { list_.Prefetch(index); }
+    const char* EntryOf(std::uint32_t index) const { return list_.Entry(index); }
+
+    Item At(std::uint32_t index, std::size_t depth) const { return AtEntry(list_.Entry(index), index, depth); }
 
     // Past the key's end the chunk is filled with zero bytes, the same for
     // every key, so it never decides an order.
-    Item At(std::uint32_t index, std::size_t depth) const {
+    Item AtEntry(const char* entry, std::uint32_t index, std::size_t depth) const {
         unsigned char bytes[kChunk] = {};
         std::size_t filled = 0;
         std::size_t partStart = 0;  // where the part begins in the key
         std::array<std::string_view, 5> values;
-        list_.Values(index, values);
+        FoundList::ValuesOf(entry, values);
         for (std::size_t p = 0; p < key_.parts && filled < kChunk; ++p) {
             const std::size_t field = key_.fields[p];
             const std::size_t len = list_.FieldLen(field);
@@ -98,6 +100,24 @@ private:
 
 // Sorts [first, last), whose keys agree on their first `depth` bytes and
 // carry the twelve after them.
+// Gives the items of a run their chunks at `depth`. Where each entry lies
+// is first looked up for a window of them, in a loop of loads that do not
+// wait for one another, so that the processor has many under way at once;
+// their bytes are then asked for some items ahead of use.
+void NextChunks(Item* first, Item* last, std::size_t depth, const ChunkReader& reader) {
+    constexpr std::size_t kWindow = 256;
+    const char* where[kWindow];
+    for (Item* from = first; from != last;) {
+        const std::size_t n = std::min<std::size_t>(kWindow, static_cast<std::size_t>(last - from));
+        for (std::size_t k = 0; k < n; ++k) where[k] = reader.EntryOf(from[k].index);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k + kPrefetchAhead < n) FoundList::PrefetchEntry(where[k + kPrefetchAhead]);
+            from[k] = reader.AtEntry(where[k], from[k].index, depth);
+        }
+        from += n;
+    }
+}
+
 void SortRange(Item* first, Item* last, std::size_t depth, const ChunkReader& reader) {
     // A run often ties on its next bytes too (the blanks after a street's
     // name): still in index order, it is sorted already.
@@ -108,14 +128,34 @@ void SortRange(Item* first, Item* last, std::size_t depth, const ChunkReader& re
         Item* end = run + 1;
         while (end != last && SameChunk(*end, *run)) ++end;
         if (end - run > 1) {
-            for (Item* item = run; item != end; ++item) {
-                if (static_cast<std::size_t>(end - item) > kPrefetchAhead) reader.Prefetch(item[kPrefetchAhead].index);
-                *item = reader.At(item->index, next);
-            }
+            NextChunks(run, end, next, reader);
             SortRange(run, end, next, reader);
         }
         run = end;
     }
+}
+
+SortRoom TakeRoom(std::size_t items) {
+    auto* room = static_cast<unsigned char*>(std::malloc(items * sizeof(Item)));
+    if (room == nullptr) throw std::bad_alloc();
+    return SortRoom(room);
+}
+
+// The sorted items' indices, written from the front over the items they
+// come from: index i takes four bytes where item i took sixteen, so each
+// write lands on items already read. The room the items took past the
+// indices then goes back, where it lies: a smaller block never moves.
+SortedOrder OrderInPlace(SortRoom room, std::size_t count) {
+    const Item* items = reinterpret_cast<const Item*>(room.get());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t index = items[i].index;
+        std::memcpy(room.get() + i * sizeof index, &index, sizeof index);
+    }
+    if (auto* cut = static_cast<unsigned char*>(std::realloc(room.get(), count * sizeof(std::uint32_t)))) {
+        room.release();
+        room.reset(cut);
+    }
+    return SortedOrder(std::move(room), count);
 }
 
 class ParallelSort {
@@ -123,18 +163,13 @@ public:
     ParallelSort(const ChunkReader& reader, std::uint32_t count, unsigned threads)
         : reader_(reader), count_(count), threads_(threads) {}
 
-    std::vector<std::uint32_t> Run() {
+    SortedOrder Run() {
         DrawSplitters();
         CountBuckets();
         PlaceStarts();
         Spread();
         SortBuckets();
-        std::vector<std::uint32_t> order(count_);
-        OnThreads(threads_, [&](unsigned t) {
-            const auto [from, to] = ShareOf(count_, t, threads_);
-            for (std::size_t i = from; i < to; ++i) order[i] = items_[i].index;
-        });
-        return order;
+        return OrderInPlace(std::move(room_), count_);
     }
 
 private:
@@ -175,17 +210,15 @@ private:
         return static_cast<std::uint16_t>((base - first) + (ChunkBefore(item, *base) ? 0 : 1));
     }
 
+    // Each entry's bucket is found again when it is spread: another array
+    // as long as the list would cost more memory than the second search
+    // costs time.
     void CountBuckets() {
-        bucketOf_.reset(new std::uint16_t[count_]);  // left unset: the threads' first writes fault its pages in
         counts_.assign(static_cast<std::size_t>(threads_) * buckets_, 0);
         OnThreads(threads_, [&](unsigned t) {
             std::size_t* counts = counts_.data() + static_cast<std::size_t>(t) * buckets_;
             const auto [from, to] = ShareOf(count_, t, threads_);
-            for (std::size_t i = from; i < to; ++i) {
-                const std::uint16_t b = BucketOf(reader_.At(static_cast<std::uint32_t>(i), 0));
-                bucketOf_[i] = b;
-                ++counts[b];
-            }
+            for (std::size_t i = from; i < to; ++i) ++counts[BucketOf(reader_.At(static_cast<std::uint32_t>(i), 0))];
         });
     }
 
@@ -208,14 +241,17 @@ private:
     }
 
     void Spread() {
-        items_.reset(new Item[count_]);  // left unset, as bucketOf_
+        room_.reset(
+            new unsigned char[count_ * sizeof(Item)]);  // left unset: the threads' first writes fault its pages in
+        items_ = reinterpret_cast<Item*>(room_.get());
         OnThreads(threads_, [&](unsigned t) {
             std::size_t* next = counts_.data() + static_cast<std::size_t>(t) * buckets_;
             const auto [from, to] = ShareOf(count_, t, threads_);
-            for (std::size_t i = from; i < to; ++i)
-                items_[next[bucketOf_[i]]++] = reader_.At(static_cast<std::uint32_t>(i), 0);
+            for (std::size_t i = from; i < to; ++i) {
+                const Item item = reader_.At(static_cast<std::uint32_t>(i), 0);
+                items_[next[BucketOf(item)]++] = item;
+            }
         });
-        bucketOf_.reset();
     }
 
     // The largest buckets go first, so that no thread is left with a large
@@ -229,7 +265,7 @@ private:
         OnThreads(threads_, [&](unsigned) {
             for (std::size_t k = taken++; k < bySize.size(); k = taken++) {
                 const std::uint32_t b = bySize[k];
-                SortRange(items_.get() + bucketStart_[b], items_.get() + bucketStart_[b + 1], 0, reader_);
+                SortRange(items_ + bucketStart_[b], items_ + bucketStart_[b + 1], 0, reader_);
             }
         });
     }
@@ -241,27 +277,41 @@ private:
     unsigned threads_;
     std::vector<Item> splitters_;
     std::size_t buckets_ = 1;
-    std::unique_ptr<std::uint16_t[]> bucketOf_;
     std::vector<std::size_t> counts_;  // by thread, then bucket
     std::vector<std::size_t> bucketStart_;
-    std::unique_ptr<Item[]> items_;
+    SortRoom room_;
+    Item* items_ = nullptr;  // in room_
 };
 
 }  // namespace
 
-std::vector<std::uint32_t> SortByKey(const FoundKey& key, const KeySortOptions& options) {
+void SortedOrder::Reverse() {
+    if (size_ < 2) return;
+    for (std::size_t i = 0, j = size_ - 1; i < j; ++i, --j) {
+        unsigned char* a = room_.get() + i * sizeof(std::uint32_t);
+        unsigned char* b = room_.get() + j * sizeof(std::uint32_t);
+        std::swap_ranges(a, a + sizeof(std::uint32_t), b);
+    }
+}
+
+std::vector<std::uint32_t> SortedOrder::ToVector() const {
+    std::vector<std::uint32_t> order(size_);
+    if (size_ > 0) std::memcpy(order.data(), room_.get(), size_ * sizeof(std::uint32_t));
+    return order;
+}
+
+SortedOrder SortByKey(const FoundKey& key, const KeySortOptions& options) {
     const auto count = static_cast<std::uint32_t>(key.list ? key.list->Count() : 0);
     if (count == 0) return {};
     const ChunkReader reader(key, options.descending);
     const unsigned threads = ThreadsToUse(options.threads);
     if (count >= options.parallelFrom && threads > 1) return ParallelSort(reader, count, threads).Run();
 
-    std::vector<Item> items(count);
+    SortRoom room = TakeRoom(count);
+    Item* items = reinterpret_cast<Item*>(room.get());
     for (std::uint32_t i = 0; i < count; ++i) items[i] = reader.At(i, 0);
-    SortRange(items.data(), items.data() + items.size(), 0, reader);
-    std::vector<std::uint32_t> order(count);
-    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
-    return order;
+    SortRange(items, items + count, 0, reader);
+    return OrderInPlace(std::move(room), count);
 }
 
 }  // namespace store

@@ -189,7 +189,7 @@ TEST(KeySortTest, AgreesWithAStableReferenceSortOnEveryShape) {
                 options.descending = descending;
                 options.threads = threads;
                 options.parallelFrom = 1;  // the bucket spread even for short lists
-                EXPECT_EQ(SortByKey(entries.key, options), Reference(entries, descending));
+                EXPECT_EQ(SortByKey(entries.key, options).ToVector(), Reference(entries, descending));
             }
         }
     }
