@@ -241,8 +241,7 @@ private:
     }
 
     void Spread() {
-        room_.reset(
-            new unsigned char[count_ * sizeof(Item)]);  // left unset: the threads' first writes fault its pages in
+        room_ = TakeRoom(count_);  // left unset: the threads' first writes fault its pages in
         items_ = reinterpret_cast<Item*>(room_.get());
         OnThreads(threads_, [&](unsigned t) {
             std::size_t* next = counts_.data() + static_cast<std::size_t>(t) * buckets_;
