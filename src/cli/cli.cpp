@@ -212,10 +212,8 @@ void PrintRec(std::ostream& out, const TBaseRec& rec) {
     fields[store::fiUl] = rec.Ul;
     fields[store::fiDom] = rec.Dom;
     fields[store::fiKv] = rec.Kv;
-    FieldWidths widths{};
-    for (std::size_t f = 0; f < widths.size(); ++f) widths[f] = static_cast<std::uint16_t>(fields[f].size());
     std::string line;
-    AppendRecLine(fields, widths, rec.RecNo, line);
+    AppendRecLine(fields, FieldWidths{}, rec.RecNo, line);  // a record's fields are whole: no blanks to add
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 

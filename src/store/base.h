@@ -224,9 +224,9 @@ private:
     // Where the five fields lie in a record image (and in a found entry,
     // which keeps the five fields as they stand at the image's start).
     struct RecordShape {
-        std::uint16_t len[5] = {};     // by TFieldIndex
-        std::uint16_t offset[5] = {};  // by TFieldIndex; Tel is at 0, FIO after it
-        std::uint16_t fieldsLen = 0;   // the five together
+        FoundList::FieldLens len{};     // by TFieldIndex
+        FoundList::FieldLens offset{};  // by TFieldIndex; Tel is at 0, FIO after it
+        std::uint16_t fieldsLen = 0;    // the five together
         static RecordShape Of(const TFieldLayout& layout);
         void ToRec(const char* fields, TBaseRec& rec) const;
     };

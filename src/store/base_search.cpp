@@ -204,14 +204,7 @@ void TBase::ClearFoundList() {
     order_.clear();
 }
 
-void TBase::StartFoundList() {
-    FoundList::FieldLens lens, offsets;
-    for (std::size_t f = 0; f < lens.size(); ++f) {
-        lens[f] = shape_.len[f];
-        offsets[f] = shape_.offset[f];
-    }
-    found_.Start(lens, offsets);
-}
+void TBase::StartFoundList() { found_.Start(shape_.len, shape_.offset); }
 
 void TBase::GetFound(std::int32_t i, TBaseRec& rec) const {
     if (i < 1 || i > FoundCount()) {

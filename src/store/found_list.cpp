@@ -34,6 +34,10 @@ void FoundList::Clear() {
 
 void FoundList::Reserve(std::size_t entries) {
     bytes_.Reserve(bytes_.Size() + entries * entryMax_);
+    ReserveSlots(entries);
+}
+
+void FoundList::ReserveSlots(std::size_t entries) {
     offsets_.Reserve(offsets_.Size() + entries * sizeof(std::uint64_t));
     recNos_.Reserve(recNos_.Size() + entries * sizeof(std::int32_t));
 }
@@ -73,10 +77,10 @@ constexpr std::size_t kChunk = 256 * 1024;
 // run leaves at most one chunk partly filled.
 void FoundList::ReserveRuns(std::size_t entries, unsigned runs) {
     Clear();
-    Reserve(entries);
-    chunks_ = entries * entryMax_ / (kChunk - entryMax_) + runs + 1;
+    ReserveSlots(entries);
+    const std::size_t chunks = entries * entryMax_ / (kChunk - entryMax_) + runs + 1;
+    bytes_.Reserve(chunks * kChunk);
     chunksTaken_ = 0;
-    bytes_.Reserve(chunks_ * kChunk);
 }
 
 FoundList::RunCursor FoundList::RunFrom(std::size_t firstSlot) const {
@@ -86,7 +90,8 @@ FoundList::RunCursor FoundList::RunFrom(std::size_t firstSlot) const {
 }
 
 void FoundList::TakeChunk(RunCursor& run) {
-    const std::size_t chunk = chunksTaken_.fetch_add(1, std::memory_order_relaxed);  // below chunks_, as counted above
+    // Within the room: ReserveRuns counted the chunks the runs can take.
+    const std::size_t chunk = chunksTaken_.fetch_add(1, std::memory_order_relaxed);
     run.byte = chunk * kChunk;
     run.chunkEnd = run.byte + kChunk;
 }

@@ -77,6 +77,7 @@ private:
     static constexpr std::size_t kLenBytes = 5;
 
     std::size_t Write(char* at, const char* image) const;  // the entry's bytes
+    void ReserveSlots(std::size_t entries);                // places and record numbers
     void TakeChunk(RunCursor& run);
     std::uint64_t* Offsets() { return reinterpret_cast<std::uint64_t*>(offsets_.Data()); }
     const std::uint64_t* Offsets() const { return reinterpret_cast<const std::uint64_t*>(offsets_.Data()); }
@@ -90,7 +91,6 @@ private:
     // Runs write their entries in chunks of the room taken in turn, so that
     // the bytes of all runs lie together whatever each run finds.
     std::atomic<std::size_t> chunksTaken_{0};
-    std::size_t chunks_ = 0;
     // Entry bytes, each entry's place in them, and its record number, in
     // pages of their own: filled once, on several threads, without moving.
     platform::PageBuffer bytes_;

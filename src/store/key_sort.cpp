@@ -98,8 +98,6 @@ private:
     std::uint64_t flip_;
 };
 
-// Sorts [first, last), whose keys agree on their first `depth` bytes and
-// carry the twelve after them.
 // Gives the items of a run their chunks at `depth`. Where each entry lies
 // is first looked up for a window of them, in a loop of loads that do not
 // wait for one another, so that the processor has many under way at once;
@@ -118,6 +116,8 @@ void NextChunks(Item* first, Item* last, std::size_t depth, const ChunkReader& r
     }
 }
 
+// Sorts [first, last), whose keys agree on their first `depth` bytes and
+// carry the twelve after them.
 void SortRange(Item* first, Item* last, std::size_t depth, const ChunkReader& reader) {
     // A run often ties on its next bytes too (the blanks after a street's
     // name): still in index order, it is sorted already.
