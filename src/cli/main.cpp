@@ -2,6 +2,7 @@
 #include <exception>
 #include <ostream>
 
+#include "args/program_args.h"
 #include "cli/cli.h"
 #include "cli/std_streams.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     std::ostream out(&outBuf);
     std::ostream err(&errBuf);
     out.exceptions(std::ios::badbit);  // a failed write reaches the command's error report
-    int status = cli::Run(cli::ProgramArgs(argc, argv), out, err);
+    int status = cli::Run(platform::ProgramArgs(argc, argv), out, err);
     try {
         outBuf.Flush();
     } catch (const std::exception& e) {

@@ -1,8 +1,6 @@
-// The command line as abonix-cli sees it on every system: its arguments in
-// UTF-8, and standard output and error that take UTF-8. On Windows the
-// arguments come from the Unicode command line and a console is written in
-// UTF-16, so that Cyrillic survives either way; redirected output is UTF-8
-// bytes everywhere.
+// Standard output and error as abonix-cli sees them on every system: they
+// take UTF-8. On Windows a console is written in UTF-16, so that Cyrillic
+// survives there too; redirected output is UTF-8 bytes everywhere.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +14,6 @@ namespace cli {
 // gone (`abonix-cli find ... | head`): the status of a program that SIGPIPE
 // ended, which is how other Unix tools end there.
 inline constexpr int kPipeClosed = 141;
-
-// The program's arguments after its name.
-std::vector<std::string> ProgramArgs(int argc, char** argv);
 
 // Standard output (buffered; line by line on a terminal) or standard error
 // (written at once). A write error raises platform::IoError; a closed pipe

@@ -6,8 +6,6 @@
 
 namespace cli {
 
-std::vector<std::string> ProgramArgs(int argc, char** argv) { return {argv + 1, argv + argc}; }
-
 void StdStreamBuf::Open() {
     handle_ = which_ == kOut ? STDOUT_FILENO : STDERR_FILENO;
     terminal_ = ::isatty(static_cast<int>(handle_)) == 1;

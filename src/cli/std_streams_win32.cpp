@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <shellapi.h>  // after windows.h, whose types it uses
-
 #include "cli/std_streams.h"
 #include "file/io_error.h"
 
@@ -10,14 +8,6 @@ namespace cli {
 namespace {
 
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
-std::string Utf8(const wchar_t* wide) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string text(static_cast<std::size_t>(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), n, nullptr, nullptr);
-    return text;
-}
 
 // How many bytes from the start form whole UTF-8 sequences: a sequence cut
 // by the end of a buffer waits for the rest.
@@ -35,18 +25,6 @@ std::size_t WholeSequences(const std::string& s) {
 }
 
 }  // namespace
-
-// The Unicode command line, split by the system's own rules: the ANSI argv
-// has already lost every character the ANSI code page lacks.
-std::vector<std::string> ProgramArgs(int argc, char** argv) {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide) return {argv + 1, argv + argc};
-    std::vector<std::string> args;
-    for (int i = 1; i < count; ++i) args.push_back(Utf8(wide[i]));
-    LocalFree(wide);
-    return args;
-}
 
 void StdStreamBuf::Open() {
     const HANDLE h = GetStdHandle(which_ == kOut ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);

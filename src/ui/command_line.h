@@ -27,4 +27,11 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args);
 // 0 for the usage and the version, 2 for a bad usage.
 int AnswerCommandLine(const TCommandLine& line, std::ostream& out, std::ostream& err);
 
+// The same answer where the user sees it, with its exit status: the standard
+// streams on Linux. A Windows window program has no console of its own:
+// there the answer goes to standard output or error when it is redirected,
+// as for a script that asks, and into a message box otherwise, as Windows'
+// own window programs answer /? (mstsc, msiexec).
+int ShowCommandLineAnswer(const TCommandLine& line);
+
 }  // namespace ui

@@ -1,16 +1,15 @@
 // Abonix, the telephone directory: the application, its main window and
 // the message loop, which runs until the main window is closed. The usage
 // and the version are answered before anything graphical starts.
-#include <iostream>
-
+#include "args/program_args.h"
 #include "ui/command_line.h"
 #include "ui/program.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 
 int main(int argc, char** argv) {
-    const ui::TCommandLine line = ui::ReadCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc});
-    if (line.Action != ui::TCommandLine::caRun) return ui::AnswerCommandLine(line, std::cout, std::cerr);
+    const ui::TCommandLine line = ui::ReadCommandLine(platform::ProgramArgs(argc, argv));
+    if (line.Action != ui::TCommandLine::caRun) return ui::ShowCommandLineAnswer(line);
     ui::PrepareApplication();
     // Qt is given no arguments: the table's name is not an option of its own.
     int qtArgc = argc > 0 ? 1 : 0;

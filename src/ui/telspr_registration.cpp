@@ -1,7 +1,6 @@
 // Registration of the phone-book table: choosing it, reading it once to
 // collect its streets, and checking it against the file at start-up.
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -13,6 +12,7 @@
 #include "ui/dialogs/pbar.h"
 #include "ui/globals.h"
 #include "ui/street_list.h"
+#include "ui/table_path.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/cursor.h"
@@ -27,8 +27,6 @@ using store::TelBase;
 namespace {
 
 constexpr int kProgressStep = 500;
-
-QString PathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 // Messages that name the table are cut to 255 characters, as they always were.
 void ShowCut(const QString& text) { ShowMessage(text.left(255)); }
@@ -66,7 +64,7 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
 // A name that names no file, or whose path is too long for the block, is
 // told and not taken.
 bool TForm1::TakeTableName(const QString& name) {
-    const std::string path = QFile::encodeName(name).toStdString();
+    const std::string path = TablePath(name);
     if (!platform::File::Exists(path)) {
         ShowMessage(QStringLiteral("Файл ") + name + QStringLiteral(" не существует"));
         return false;
@@ -84,7 +82,7 @@ bool TForm1::TakeTableName(const QString& name) {
 // would: taken once, by its full path, as the dialog gives it.
 bool TForm1::TakeTableToOpen() {
     if (tableToOpen_.empty()) return false;
-    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(tableToOpen_))).absoluteFilePath();
+    const QString name = QFileInfo(TablePathText(tableToOpen_)).absoluteFilePath();
     tableToOpen_.clear();
     return TakeTableName(name);
 }
@@ -109,8 +107,8 @@ void TForm1::RegisterTableToOpen() {
 }
 
 bool TForm1::SameFile(const std::string& a, const std::string& b) {
-    const QString canonicalA = QFileInfo(PathText(a)).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(PathText(b)).canonicalFilePath();
+    const QString canonicalA = QFileInfo(TablePathText(a)).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(TablePathText(b)).canonicalFilePath();
 }
 
 // On a network share a close can fail after the writes went out, which
@@ -120,7 +118,7 @@ void TForm1::CloseTable() {
     if (!TelBase || !TelBase->FOpen()) return;
     const std::string name = TelBase->FFileName();
     if (TelBase->Close() == store::stCannotOpen)
-        ShowMessage(QStringLiteral("Файл ") + PathText(name) +
+        ShowMessage(QStringLiteral("Файл ") + TablePathText(name) +
                     QStringLiteral(" закрыт с ошибкой: последние изменения могли не попасть в файл."));
 }
 
@@ -182,13 +180,13 @@ void TForm1::EndProgram() {
 void TForm1::CheckBase() {
     TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadBlock(BaseInfo);
     while (!platform::File::Exists(BaseInfo.BaseFileName())) {
-        ShowCut(QStringLiteral("Не могу найти файл ") + PathText(BaseInfo.BaseFileName()));
+        ShowCut(QStringLiteral("Не могу найти файл ") + TablePathText(BaseInfo.BaseFileName()));
         SelectBase(true, false);
     }
     OpenRegisteredTable();
 
     if (!BaseInfo.LayoutMatches(TelBase->FieldLayout()) || BaseInfo.RecCount() != TelBase->FRecCount()) {
-        ShowCut(QStringLiteral("Файл ") + PathText(BaseInfo.BaseFileName()) + QStringLiteral(" был обновлен"));
+        ShowCut(QStringLiteral("Файл ") + TablePathText(BaseInfo.BaseFileName()) + QStringLiteral(" был обновлен"));
         SelectBase(false, false);
         TelBase->Open();
     }
@@ -204,7 +202,7 @@ void TForm1::CheckBase() {
     // The store refuses every change of such a table; the user hears why
     // before the first edit fails.
     if (!TelBase->ChangeFault().empty())
-        ShowMessage(QStringLiteral("Файл ") + PathText(BaseInfo.BaseFileName()) +
+        ShowMessage(QStringLiteral("Файл ") + TablePathText(BaseInfo.BaseFileName()) +
                     QStringLiteral(" открыт только для чтения: ") + QString::fromUtf8(TelBase->ChangeFault()) +
                     QStringLiteral(". Искать в нём можно, изменения не записываются."));
 }

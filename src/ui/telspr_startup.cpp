@@ -1,12 +1,12 @@
 // TForm1's start-up: what FormCreate does before the window is first shown,
 // and the scaling of the window to the screen.
-#include <QFile>
 #include <QMenuBar>
 
 #include "file/file.h"
 #include "registration/registration_key.h"
 #include "ui/globals.h"
 #include "ui/screen_sizes.h"
+#include "ui/table_path.h"
 #include "ui/telspr.h"
 #include "ui/widgets/screen.h"
 #include "ui/widgets/user_dialogs.h"
@@ -71,7 +71,7 @@ void TForm1::TakeOverOlderKey() {
     // The registry holds text; the block holds the path as the file system
     // names it. A path too long for the block is dropped rather than cut:
     // its first 255 bytes would name another file.
-    const std::string path = QFile::encodeName(QString::fromStdString(*text)).toStdString();
+    const std::string path = TablePath(QString::fromStdString(*text));
     if (!BaseInfo.SetBaseFileName(path) || !platform::File::Exists(path)) BaseInfo.SetBaseFileName("");
 }
 

@@ -1,0 +1,9 @@
+#include <iostream>
+
+#include "ui/command_line.h"
+
+namespace ui {
+
+int ShowCommandLineAnswer(const TCommandLine& line) { return AnswerCommandLine(line, std::cout, std::cerr); }
+
+}  // namespace ui
