@@ -13,18 +13,27 @@
 
 namespace ui {
 
+namespace {
+
+// Raised buttons, sunken edits, scroll bars 16 pixels wide.
+void UseClassicLook() {
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+        QApplication::setStyle(style);
+        QApplication::setPalette(style->standardPalette());
+    }
+}
+
+}  // namespace
+
 void PrepareApplication() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
 
 void SetUpApplication() {
     widgets::SetApplicationTitle(QStringLiteral("Abonix_2"));
     LoadQtTranslations();
     QGuiApplication::setDesktopFileName(QStringLiteral("abonix"));
-    // The classic look the window was designed in: raised buttons, sunken
-    // edits, scroll bars 16 pixels wide.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
-        QApplication::setStyle(style);
-        QApplication::setPalette(style->standardPalette());
-    }
+    // On Windows the system's own look, the windowsvista style Qt chooses
+    // there; elsewhere the look the window was designed in.
+    if (QGuiApplication::platformName() != QLatin1String("windows")) UseClassicLook();
     QApplication::setFont(widgets::DesignFont());
     QIcon icon;
     for (int size : {16, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(art::ProgramIcon(size)));
