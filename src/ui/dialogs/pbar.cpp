@@ -21,9 +21,7 @@ TForm3::TForm3(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::CustomizeWindow
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Обработка данных"));
     const double scale = widgets::ScreenPixelsPerInch() / 96.0;
-    QFont font = widgets::DesignFont();
-    font.setPixelSize(Scaled(11, scale));
-    setFont(font);
+    setFont(widgets::DesignFont());
     setFixedSize(Scaled(kClientWidth, scale), Scaled(kClientHeight, scale));
     move(kLeft, kTop);
 
