@@ -3,42 +3,16 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 
 #include "ui/widgets/application.h"
+#include "ui/widgets/file_dialog_record.h"
 
 namespace widgets {
 
 namespace {
-
-// Qt's file dialog records its history, its last folder and its view in
-// QtProject.conf among the user's settings when it is destroyed, whatever
-// the user did there. A cancelled dialog is to leave nothing behind: while
-// it is destroyed, that record goes to a scratch folder removed right after.
-class TDiscardedDialogRecord {
-public:
-    TDiscardedDialogRecord() {
-        if (scratch_.isValid()) SetUserSettingsPath(scratch_.path());
-    }
-    ~TDiscardedDialogRecord() {
-        if (scratch_.isValid())
-            SetUserSettingsPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    }
-    TDiscardedDialogRecord(const TDiscardedDialogRecord&) = delete;
-    TDiscardedDialogRecord& operator=(const TDiscardedDialogRecord&) = delete;
-
-private:
-    static void SetUserSettingsPath(const QString& path) {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
-    }
-
-    QTemporaryDir scratch_;
-};
 
 class TQtUserDialogs : public TUserDialogs {
 public:
@@ -49,6 +23,7 @@ public:
 
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override {
         const QString start = request.FileName.isEmpty() ? request.InitialDir : request.FileName;
+        TFileDialogRecord record;  // before the dialog, which reads Qt's record as it opens
         auto dialog =
             std::make_unique<QFileDialog>(QApplication::activeWindow(), request.Title, start, QtFilter(request.Filter));
         dialog->setFileMode(QFileDialog::ExistingFile);
@@ -59,8 +34,7 @@ public:
         if (!request.FileName.isEmpty()) dialog->selectFile(request.FileName);
         if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
             return dialog->selectedFiles().first();
-        const TDiscardedDialogRecord discarded;
-        dialog.reset();
+        record.DestroyCancelled(std::move(dialog));
         return std::nullopt;
     }
 };
