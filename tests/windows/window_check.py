@@ -209,11 +209,28 @@ def spans_client(key, a, b, linux, windows):
     return a[:2] == b[:2] and a[3:4] == b[3:4] and a[2:3] == width(linux) and b[2:3] == width(windows)
 
 
+def scroll_bar_width(places, state):
+    m = re.search(r"vertical scroll bar (\d+) wide", places.get("grid %s cells" % state, ""))
+    return int(m.group(1)) if m else None
+
+
+def room_for_scroll_bar(key, a, b, linux, windows):
+    """Columns that gave way to the vertical scroll bar by its width on each system."""
+    m = re.match(r"grid (\w+) columns$", key)
+    if not m or a is None or b is None:
+        return False
+    state = m.group(1)
+    wl, ww = scroll_bar_width(linux, state), scroll_bar_width(windows, state)
+    if wl is None or ww is None:
+        return False
+    return sum(map(int, a.split())) - sum(map(int, b.split())) == ww - wl
+
+
 def places(linux_path, windows_path, dpi):
     """Every difference is printed. Those the systems cannot help (the frame
     and the menu bar drawn by the system, the width of a label that takes the
     width of its text in the system's font, the room a scroll bar of the
-    system's width leaves) are noted; any other difference inside the client
+    system's width leaves and the columns that give way to it) are noted; any other difference inside the client
     area fails the check. The client area at other than 96 pixels per inch
     is scaled with the frame, as the program scales its outer size."""
     linux, windows = read_places(linux_path), read_places(windows_path)
@@ -229,10 +246,16 @@ def places(linux_path, windows_path, dpi):
             print("  %s dpi, %s: Linux %s, Windows %s (the label's text in the system's font)" % (dpi, key, a, b))
         elif spans_client(key, a, b, linux, windows) and "client" in noted:
             print("  %s dpi, %s: Linux %s, Windows %s (as wide as the client area)" % (dpi, key, a, b))
+        elif room_for_scroll_bar(key, a, b, linux, windows):
+            print("  %s dpi, %s: Linux %s, Windows %s (room for the system's scroll bar)" % (dpi, key, a, b))
         elif key in noted or key.endswith(" cells"):
             print("  %s dpi, %s: Linux %s, Windows %s (the system's own)" % (dpi, key, a, b))
         else:
-            print("FAULT: %s dpi, %s: Linux %s, Windows %s" % (dpi, key, a, b))
+            hint = ""
+            if key.endswith(" scroll bars"):
+                cells = key[:-len(" scroll bars")] + " cells"
+                hint = " (the grid's room: Linux %s; Windows %s)" % (linux.get(cells), windows.get(cells))
+            print("FAULT: %s dpi, %s: Linux %s, Windows %s%s" % (dpi, key, a, b, hint))
             errors += 1
     same = sum(1 for k in linux if linux.get(k) == windows.get(k))
     print("  %s dpi: %d facts agree, %d differences fail" % (dpi, same, errors))

@@ -12,6 +12,7 @@
 //   key COMBO              one key with its modifiers: ctrl+f, alt, enter, ctrl+3, tab, f3 ...
 //   settle TITLE SECONDS   the window's thread has taken in every keystroke sent before
 //   rect TITLE             prints "TITLE: window X Y W H client X Y W H", screen pixels
+//   windows                prints the titles of the visible windows
 //   foreground             prints the window in front, and its thread's active and focus windows
 //   dpi                    prints the system's pixels per inch and its scroll bars' width
 // Steps run in order; the first that fails ends the run with status 1.
@@ -56,6 +57,13 @@ BOOL CALLBACK MatchTitle(HWND hwnd, LPARAM param) {
     if (std::wstring(text, static_cast<std::size_t>(n > 0 ? n : 0)) != *search->title) return TRUE;
     search->found = hwnd;
     return FALSE;
+}
+
+BOOL CALLBACK SayTitle(HWND hwnd, LPARAM) {
+    wchar_t text[512];
+    const int n = GetWindowTextW(hwnd, text, 512);
+    if (IsWindowVisible(hwnd) && n > 0) Say(L"  \"" + std::wstring(text, static_cast<std::size_t>(n)) + L"\"");
+    return TRUE;
 }
 
 HWND FindVisible(const std::wstring& title) {
@@ -266,6 +274,9 @@ int main() {
             swprintf(line, 700, L"foreground %p \"%ls\" active %p focus %p", static_cast<void*>(fg), text,
                      static_cast<void*>(info.hwndActive), static_cast<void*>(info.hwndFocus));
             Say(line);
+        } else if (step == L"windows") {
+            Say(L"visible windows:");
+            EnumWindows(SayTitle, 0);
         } else if (step == L"dpi") {
             HDC screen = GetDC(nullptr);
             wchar_t line[64];
