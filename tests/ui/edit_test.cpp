@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "cli/cli.h"
 #include "registration/registration_key.h"
 #include "registry/registry.h"
+#include "rename_over.h"
 #include "session_support.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
@@ -424,7 +424,7 @@ TEST_F(EditModeTest, OtherProgramsReadTheChangedTable) {
                                             "2333333|Яковлев Я.Я.|Мира|10|2",     "2222222|Петухов Е.Е.|Ленина|7|9",
                                             "2123456|Иванченко О.О.|Садовая|5|4", "2654321|Борисов Б.Б.|Мира|1|6"};
     EXPECT_EQ(ReadWithAbonixCli(tablePath), expected);
-    if (!DbfreadInstalled()) GTEST_SKIP() << "python3-dbfread is not installed";
+    if (!DbfreadInstalled()) GTEST_SKIP() << "no /usr/bin/python3 with dbfread to start here";
     EXPECT_EQ(ReadWithDbfread(tablePath), expected);
 }
 
@@ -469,7 +469,7 @@ TEST_F(EditModeTest, AChangeIntoAReplacedTableOpensTheTableAnew) {
         SearchFio("Петров");
         const std::string replacement = tablePath + ".new";
         SmallPhoneBook().WriteTo(replacement);
-        std::filesystem::rename(replacement, tablePath);
+        if (!RenameOver(replacement, tablePath)) GTEST_SKIP() << "this system cannot rename over an open file";
         const std::string before = testkit::ReadFileBytes(tablePath);
         dialogs.Messages.clear();
         c.act(*form);

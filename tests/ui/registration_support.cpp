@@ -1,6 +1,8 @@
 #include "registration_support.h"
 
+#include "registration/comma_text.h"
 #include "registry/registry.h"
+#include "store/base.h"
 #include "text/cp1251.h"
 #include "ui/widgets/screen.h"
 
@@ -10,6 +12,11 @@ namespace {
 
 void PutLE(std::vector<std::uint8_t>& b, std::size_t at, std::size_t width, std::uint32_t v) {
     for (std::size_t i = 0; i < width; ++i, v >>= 8) b[at + i] = static_cast<std::uint8_t>(v & 0xFF);
+}
+
+// The street list of SmallPhoneBook as the registry must hold it.
+std::string SmallBookStreets() {
+    return text::Cp1251ToUtf8(registration::ToCommaText({Street("Ленина"), Street("Мира"), Street("Садовая")}));
 }
 
 }  // namespace
@@ -107,6 +114,17 @@ std::string TStartTest::WriteTable(const testkit::DbfTable& table, const std::st
     const std::string path = folder.Table(name);
     table.WriteTo(path);
     return path;
+}
+
+void RegistrationTest::ExpectSmallBookRegistered(const std::string& path) {
+    EXPECT_EQ(StoredString("Version"), "2.0.0.0");
+    EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(10, testkit::DbfTable::DefaultFields(), path, 3)), "");
+    EXPECT_EQ(StoredString("Street"), SmallBookStreets());
+    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
+    ASSERT_EQ(form->DBUl->count(), 3);
+    EXPECT_EQ(form->DBUl->itemText(1), Q("Мира") + QString(26, QLatin1Char(' ')));
+    EXPECT_TRUE(store::TelBase->FOpen());
+    EXPECT_EQ(store::TelBase->FFileName(), path);
 }
 
 }  // namespace uitest

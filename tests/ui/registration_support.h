@@ -39,6 +39,10 @@ void DeleteStored(const std::string& value);
 // A street value as the window lists it: 1251 bytes, blanks to the field's length.
 std::string Street(const char* utf8, std::size_t len = 30);
 
+inline const QString kWelcome = QStringLiteral("Зеноб благодарит вас за использование программы Abonix");
+
+inline QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
 class TStartTest : public ::testing::Test {
 protected:
     void TearDown() override;
@@ -51,6 +55,12 @@ protected:
     TUserFolder folder;
     TScriptedDialogs dialogs;
     std::unique_ptr<ui::TForm1> form;
+};
+
+class RegistrationTest : public TStartTest {
+protected:
+    // The registration of SmallPhoneBook at `path`, as the registry must hold it.
+    void ExpectSmallBookRegistered(const std::string& path);
 };
 
 }  // namespace uitest

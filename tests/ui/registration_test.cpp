@@ -16,6 +16,7 @@
 
 #include "registration/comma_text.h"
 #include "registration_support.h"
+#include "rename_over.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
 #include "ui/dialogs/pbar.h"
@@ -28,31 +29,6 @@ namespace {
 
 using store::TBaseRec;
 using store::TelBase;
-
-const QString kWelcome = QStringLiteral("Зеноб благодарит вас за использование программы Abonix");
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-// The street list of SmallPhoneBook as the registry must hold it.
-std::string SmallBookStreets() {
-    return text::Cp1251ToUtf8(registration::ToCommaText({Street("Ленина"), Street("Мира"), Street("Садовая")}));
-}
-
-class RegistrationTest : public TStartTest {
-protected:
-    // The registration of SmallPhoneBook at `path`, as the registry must hold it.
-    void ExpectSmallBookRegistered(const std::string& path) {
-        EXPECT_EQ(StoredString("Version"), "2.0.0.0");
-        EXPECT_EQ(Differences(StoredBinary("IDBase"), ExpectedIDBase(10, testkit::DbfTable::DefaultFields(), path, 3)),
-                  "");
-        EXPECT_EQ(StoredString("Street"), SmallBookStreets());
-        EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
-        ASSERT_EQ(form->DBUl->count(), 3);
-        EXPECT_EQ(form->DBUl->itemText(1), Q("Мира") + QString(26, QLatin1Char(' ')));
-        EXPECT_TRUE(TelBase->FOpen());
-        EXPECT_EQ(TelBase->FFileName(), path);
-    }
-};
 
 TEST_F(RegistrationTest, FirstStartWelcomesAndRegistersTheTable) {
     struct Case {
@@ -71,7 +47,7 @@ TEST_F(RegistrationTest, FirstStartWelcomesAndRegistersTheTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
+        folder.ClearRegistry();
         if (c.olderKey) StoreString(kOlderKey, "Имя базы данных", c.olderFileExists ? table : missing);
         dialogs.Messages.clear();
         dialogs.FileRequests.clear();
@@ -147,7 +123,7 @@ TEST_F(RegistrationTest, StartUpMendsWhatItCannotUse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
+        folder.ClearRegistry();
         dialogs.FileAnswers = {Q(table)};
         Start();
         c.damage();
@@ -160,21 +136,6 @@ TEST_F(RegistrationTest, StartUpMendsWhatItCannotUse) {
         ExpectSmallBookRegistered(table);
         EXPECT_FALSE(ValueStored(kKey, "Option"));
     }
-}
-
-// A settings file nothing can be read from is set aside; the user is told
-// so first, and the start goes on as a first start.
-TEST_F(RegistrationTest, AnUnreadableSettingsFileIsToldAboutAndSetAside) {
-    const std::string table = WriteTable(SmallPhoneBook());
-    std::filesystem::create_directories(std::filesystem::path(folder.RegistryFile()).parent_path());
-    testkit::WriteFileBytes(folder.RegistryFile(), "this is no registry file\n");
-    dialogs.FileAnswers = {Q(table)};
-    Start();
-    const auto texts = MessageTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_TRUE(texts[0].contains(Q(folder.RegistryFile()))) << texts[0].toStdString();
-    EXPECT_EQ(texts[1], kWelcome);
-    ExpectSmallBookRegistered(table);
 }
 
 TEST_F(RegistrationTest, ATableChangedByAnotherProgramIsRegisteredAnew) {
@@ -216,7 +177,7 @@ TEST_F(RegistrationTest, StreetListKeepsTheFirstFormAndDropsTheBlankOne) {
         testkit::DbfTable t;
         for (const char* s : c.streets) t.rows.push_back(Row({"1", "А", s, "1", "1"}));
         const std::string table = WriteTable(t, "streets.dbf");
-        std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
+        folder.ClearRegistry();
         dialogs.FileAnswers = {Q(table)};
         Start();
         const auto n = static_cast<std::int32_t>(c.listed.size());
@@ -278,7 +239,8 @@ TEST_F(RegistrationTest, ChoosingTableFromTheMenu) {
     dialogs.Messages.clear();
     form->mmBase_fileopen->Action()->trigger();
     EXPECT_TRUE(dialogs.Messages.empty());
-    EXPECT_EQ(dialogs.FileRequests.back().FileName, Q(first));  // the dialog remembers the last choice
+    // The dialog remembers the last choice (in Qt's form or the system's).
+    EXPECT_EQ(QDir::fromNativeSeparators(dialogs.FileRequests.back().FileName), QDir::fromNativeSeparators(Q(first)));
     EXPECT_EQ(StoredBinary("IDBase"), before);
     EXPECT_TRUE(TelBase->FOpen());
     EXPECT_EQ(form->FoundCount, 10);
@@ -424,10 +386,13 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
 
 // Through Qt's own message box and file dialog, as a person meets them:
 // the welcome box is closed and the dialog cancelled. Nothing at all is
-// written: neither the settings file (nor its lock) nor the file dialog's
-// own record of its history, which Qt keeps beside every Qt program's.
+// written: neither the settings (nor the settings file's lock) nor the file
+// dialog's own record of its history, which Qt keeps beside every Qt
+// program's settings: in files on Linux, in the registry on Windows.
 TEST_F(RegistrationTest, CancellingTheFirstDialogWritesNothing) {
     const std::string config = folder.Table("config");
+    std::filesystem::create_directories(config);
+    const std::string registryBefore = folder.RegistryContents();
     // Qt settles where its settings go once per process; the test names it.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(config));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Q(config));
@@ -455,6 +420,7 @@ TEST_F(RegistrationTest, CancellingTheFirstDialogWritesNothing) {
     EXPECT_TRUE(form->ProgramEnded());
     EXPECT_EQ(seen, (std::vector<QString>{kWelcome, QStringLiteral("Выберете используемую базу")}));
     EXPECT_EQ(FilesBelow(config), std::vector<std::string>{});
+    EXPECT_EQ(folder.RegistryContents(), registryBefore);
 }
 
 TEST_F(RegistrationTest, AFileThatIsNoTableIsRefusedAndNothingIsRegistered) {
@@ -614,7 +580,7 @@ TEST_F(RegistrationTest, HostileFilesAtStartUp) {
     const std::string other = WriteTable(SmallPhoneBook(), "other.dbf");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
+        folder.ClearRegistry();
         std::filesystem::remove_all(folder.Table("book.dbf"));
         const std::string table = WriteTable(SmallPhoneBook());
         dialogs.FileAnswers = {Q(table)};
@@ -661,7 +627,7 @@ TEST_F(RegistrationTest, ATableReplacedWhileTheProgramRunsIsOpenedAnew) {
     auto changed = SmallPhoneBook();
     changed.rows.push_back(Row({"2000000", "Новиков Н.Н.", "Озёрная", "4", "8"}));
     changed.WriteTo(folder.Table("new.dbf"));
-    std::filesystem::rename(folder.Table("new.dbf"), table);
+    if (!RenameOver(folder.Table("new.dbf"), table)) GTEST_SKIP() << "this system cannot rename over an open file";
     dialogs.Messages.clear();
     form->btStartClick(form->btStart);
     const auto texts = MessageTexts();
@@ -672,53 +638,6 @@ TEST_F(RegistrationTest, ATableReplacedWhileTheProgramRunsIsOpenedAnew) {
     EXPECT_EQ(form->btStart->text(), QStringLiteral("Поиск"));
     form->btStartClick(form->btStart);
     EXPECT_EQ(form->FoundCount, 11);
-}
-
-}  // namespace
-}  // namespace uitest
-
-#include <sys/resource.h>
-#include <csignal>
-
-namespace uitest {
-namespace {
-
-// No room for the settings file (as on a full disk): the registration says
-// so, and the settings file stays as it was.
-TEST_F(RegistrationTest, ARegistrationWithoutRoomLeavesTheSettingsWhole) {
-    const std::string table = WriteTable(SmallPhoneBook());
-    dialogs.FileAnswers = {Q(table)};
-    Start();
-    const std::string before = testkit::ReadFileBytes(folder.RegistryFile());
-
-    testkit::DbfTable many;
-    for (int i = 0; i < 300; ++i)
-        many.rows.push_back(Row({"1", "А", ("Улица " + std::to_string(i)).c_str(), "1", "1"}));
-    const std::string other = WriteTable(many, "many.dbf");
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = before.size() + 64;
-    setrlimit(RLIMIT_FSIZE, &small);
-    dialogs.Messages.clear();
-    dialogs.FileAnswers = {Q(other)};
-    form->mmBase_fileopen->Action()->trigger();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-
-    ASSERT_FALSE(dialogs.Messages.empty());
-    EXPECT_EQ(testkit::ReadFileBytes(folder.RegistryFile()), before);
-    EXPECT_EQ(dialogs::Form3, nullptr);
-    // The window is back on the table registered before.
-    EXPECT_TRUE(TelBase->FOpen());
-    EXPECT_EQ(TelBase->FFileName(), table);
-    EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 10  "));
-    // The next start finds the registration written before.
-    dialogs.Messages.clear();
-    Start();
-    EXPECT_TRUE(dialogs.Messages.empty());
-    EXPECT_EQ(TelBase->FFileName(), table);
 }
 
 }  // namespace

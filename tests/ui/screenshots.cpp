@@ -17,7 +17,6 @@
 
 #include "store/base.h"
 #include "testkit/dbf_writer.h"
-#include "testkit/temp_dir.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
 #include "ui/dialogs/about.h"
@@ -26,6 +25,7 @@
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/screen.h"
+#include "user_folder.h"
 
 namespace {
 
@@ -89,10 +89,9 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     // A registry and a table of the run's own.
-    testkit::TempDir temp;
-    const std::string table = temp.File("demo.dbf");
+    uitest::TUserFolder folder;
+    const std::string table = folder.Table("demo.dbf");
     DemoTable().WriteTo(table);
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(temp.File("config")));
     TAnswers answers(QString::fromStdString(table));
 
     ui::TForm1 form;

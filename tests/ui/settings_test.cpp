@@ -95,14 +95,14 @@ TEST_F(SettingsTest, ClosingWithoutTheMarkRemovesTheBlockAndTheDefaultsStand) {
 }
 
 TEST_F(SettingsTest, TheMarkClickedTwiceIsAsItWasAndTheRegistryUntouched) {
-    const std::string before = testkit::ReadFileBytes(folder.RegistryFile());
+    const std::string before = folder.RegistryContents();
     form->mmBase_opt->Click();
     EXPECT_TRUE(form->mmBase_opt->isChecked());
-    EXPECT_EQ(testkit::ReadFileBytes(folder.RegistryFile()), before);
+    EXPECT_EQ(folder.RegistryContents(), before);
     form->mmBase_opt->Click();
     EXPECT_FALSE(form->mmBase_opt->isChecked());
     EXPECT_FALSE(ui::Options.SaveSettings());
-    EXPECT_EQ(testkit::ReadFileBytes(folder.RegistryFile()), before);
+    EXPECT_EQ(folder.RegistryContents(), before);
 }
 
 TEST_F(SettingsTest, ADamagedBlockIsIgnoredAsAWhole) {

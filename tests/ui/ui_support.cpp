@@ -1,9 +1,7 @@
 #include "ui_support.h"
 
+#include <QDir>
 #include <QTest>
-
-#include <cstdlib>
-#include <filesystem>
 
 #include "text/cp1251.h"
 #include "text/tel_var.h"
@@ -34,23 +32,8 @@ std::optional<QString> TScriptedDialogs::OpenFile(const widgets::TOpenFileReques
         answer.swap(FileAnswers.front());
         FileAnswers.pop_front();
     }
+    if (answer) *answer = QDir::fromNativeSeparators(*answer);
     return answer;
-}
-
-TUserFolder::TUserFolder() {
-    if (const char* home = std::getenv("XDG_CONFIG_HOME")) {
-        hadConfigHome_ = true;
-        savedConfigHome_ = home;
-    }
-    std::filesystem::create_directories(dir_.File("config"));
-    setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
-}
-
-TUserFolder::~TUserFolder() {
-    if (hadConfigHome_)
-        setenv("XDG_CONFIG_HOME", savedConfigHome_.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 testkit::DbfRow Row(std::initializer_list<const char*> utf8Values) {
@@ -80,7 +63,7 @@ void TFormTest::RegisterTable(const testkit::DbfTable& table, const std::string&
     tablePath = folder.Table(name);
     table.WriteTo(tablePath);
     form.reset();
-    std::filesystem::remove_all(std::filesystem::path(folder.RegistryFile()).parent_path());
+    folder.ClearRegistry();
     widgets::SetScreenPixelsPerInch(96);
     dialogs.FileAnswers = {QString::fromStdString(tablePath)};
     { ui::TForm1 firstStart; }

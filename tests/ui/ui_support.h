@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@
 #include "ui/telspr.h"
 #include "ui/widgets/canvas.h"
 #include "ui/widgets/user_dialogs.h"
+#include "user_folder.h"
+
+// Failures show texts as text, not as their UTF-16 units.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace uitest {
 
@@ -48,29 +53,12 @@ public:
     ~TScriptedDialogs() override { widgets::SetUserDialogs(nullptr); }
 
     void Message(const QString& caption, const QString& text) override { Messages.push_back({caption, text}); }
+    // Answers as Qt's file dialog does, with forward slashes on every system.
     std::optional<QString> OpenFile(const widgets::TOpenFileRequest& request) override;
 
     std::vector<TShownMessage> Messages;
     std::vector<widgets::TOpenFileRequest> FileRequests;
     std::deque<std::optional<QString>> FileAnswers;  // nothing: the user cancels
-};
-
-// A folder of the test's own that holds the user's registry
-// (XDG_CONFIG_HOME points into it) and the tables the test writes.
-class TUserFolder {
-public:
-    TUserFolder();
-    ~TUserFolder();
-    TUserFolder(const TUserFolder&) = delete;
-    TUserFolder& operator=(const TUserFolder&) = delete;
-
-    std::string Table(const std::string& name) const { return dir_.File(name); }
-    std::string RegistryFile() const { return dir_.File("config/abonix/registry.reg"); }
-
-private:
-    testkit::TempDir dir_;
-    std::string savedConfigHome_;
-    bool hadConfigHome_ = false;
 };
 
 // A small phone book of ten entries in code page 866 (Cyrillic letters
