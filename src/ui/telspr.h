@@ -176,6 +176,7 @@ public:
     void ShowFound();
     void ClearFound();
     void FitColumns();
+    int ScrollBarExtent() const;
     void DBTableDrawCell(QObject* Sender, int ACol, int ARow, TRect Rect, widgets::TGridDrawStates State);
 
     // --- sort selection ---

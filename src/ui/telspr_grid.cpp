@@ -1,5 +1,8 @@
 // The results grid: filling it from the found list, emptying it, fitting
 // its columns to the vertical scroll bar, and drawing its cells.
+#include <QStyle>
+
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -54,11 +57,18 @@ void TForm1::SetEditAndDeleteEnabled(bool enabled) {
     for (TMenuItem* item : {mmEdit_edit, pmSort_edit, mmEdit_del, pmSort_del}) item->setEnabled(enabled);
 }
 
+// The columns make room for the grid's vertical scroll bar: 16 pixels as
+// designed, scaled, or the style's own bar where it is wider (17 on Windows
+// 10 and 11), lest a horizontal bar appear as well.
+int TForm1::ScrollBarExtent() const {
+    return DBTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DBTable);
+}
+
 void TForm1::FitColumns() {
     const int W = DBTable->width();
     int S = 0;
     for (int c = 0; c < 5; ++c) S += DBTable->ColWidths(c);
-    const int m = ScaledGap(Scale, 16);
+    const int m = std::max(ScaledGap(Scale, 16), ScrollBarExtent());
     // Widths in neither of the two states managed here are left alone.
     if (S < W - m - 8 || S > W - 8) return;
 
@@ -69,7 +79,8 @@ void TForm1::FitColumns() {
             {{4, 64}, {3, 65}, {2, 150}, {1, 155}, {0, 75}}};
         for (const auto& [col, threshold] : kThresholds) {
             if (DBTable->ColWidths(col) > ScaledGap(Scale, threshold)) {
-                DBTable->SetColWidths(col, DBTable->ColWidths(col) - ScaledSize(Scale, 16));
+                DBTable->SetColWidths(col,
+                                      DBTable->ColWidths(col) - std::max(ScaledSize(Scale, 16), ScrollBarExtent()));
                 break;
             }
         }

@@ -102,7 +102,11 @@ void TForm1::ScaleControls(QWidget* Container, double Factor) {
 }
 
 void TForm1::ScaleWindow() {
-    // 1. The outer size, frame, title and menu bar included.
+    // 1. The outer size, frame, title and menu bar included. The window
+    // system tells its frame once the window exists there; made now, so
+    // that the size does not depend on whether a registration's progress
+    // window happened to make it already.
+    winId();
     const QSize frame = frameGeometry().size() - size();
     const int outerHeight = ScaledSize(Scale, frameGeometry().height());
     const int outerWidth = ScaledSize(Scale, frameGeometry().width());
