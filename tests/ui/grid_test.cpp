@@ -3,6 +3,7 @@
 // cell store underneath.
 #include <QAccessible>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <algorithm>
@@ -44,6 +45,14 @@ void SetWidths(widgets::TStringGrid& grid, const Widths& w) {
 
 class FitColumnsTest : public TFormTest {};
 
+// How far a column gives way: the designed 16 pixels (scaled), or the
+// style's own scroll bar where that is wider. The platforms really differ
+// here: the classic style's bar is 16 pixels on Linux, but on Windows the
+// style draws the system's bar, 17 pixels on Windows 10 and 11 and under Wine.
+int GiveWay(const QWidget& grid, int designed) {
+    return std::max(designed, grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid));
+}
+
 TEST_F(FitColumnsTest, NarrowsOneColumnForLongListsAndWidensItBack) {
     using TColumnFit = ui::TForm1::TColumnFit;
     using enum ui::TForm1::TColumnFit;
@@ -56,25 +65,35 @@ TEST_F(FitColumnsTest, NarrowsOneColumnForLongListsAndWidensItBack) {
         Widths after;
         TColumnFit fitAfter;
     };
+    // At 96 pixels per inch the columns fill 505 of the grid's 513 pixels as
+    // designed; at 120, 633 of 641.
+    const int g = GiveWay(*form->DBTable, 16);
+    const int g120 = GiveWay(*form->DBTable, 20);
     const Case cases[] = {
-        {"long list narrows column 4", 96, {65, 170, 155, 50, 65}, cfDesigned, 10, {65, 170, 155, 50, 49}, cfNarrowed},
+        {"long list narrows column 4",
+         96,
+         {65, 170, 155, 50, 65},
+         cfDesigned,
+         10,
+         {65, 170, 155, 50, 65 - g},
+         cfNarrowed},
         {"second long list changes nothing",
          96,
-         {65, 170, 155, 50, 49},
+         {65, 170, 155, 50, 65 - g},
          cfNarrowed,
          500,
-         {65, 170, 155, 50, 49},
+         {65, 170, 155, 50, 65 - g},
          cfNarrowed},
         {"short list widens column 4 back",
          96,
-         {65, 170, 155, 50, 49},
+         {65, 170, 155, 50, 65 - g},
          cfNarrowed,
          9,
          {65, 170, 155, 50, 65},
          cfDesigned},
         {"empty list widens column 4 back",
          96,
-         {65, 170, 155, 50, 49},
+         {65, 170, 155, 50, 65 - g},
          cfNarrowed,
          0,
          {65, 170, 155, 50, 65},
@@ -91,7 +110,7 @@ TEST_F(FitColumnsTest, NarrowsOneColumnForLongListsAndWidensItBack) {
          {65, 170, 156, 50, 64},
          cfDesigned,
          10,
-         {65, 170, 140, 50, 64},
+         {65, 170, 156 - g, 50, 64},
          cfNarrowed},
         {"no column above its threshold: Tag only",
          96,
@@ -102,22 +121,40 @@ TEST_F(FitColumnsTest, NarrowsOneColumnForLongListsAndWidensItBack) {
          cfNarrowed},
         {"narrowed state widened back whatever column gave way",
          96,
-         {65, 170, 140, 50, 64},
+         {65, 170, 156 - g, 50, 64},
          cfNarrowed,
          3,
-         {65, 170, 140, 50, 80},
+         {65, 170, 156 - g, 50, 64 + g},
          cfDesigned},
-        {"lowest sum still managed", 96, {65, 170, 155, 50, 49}, cfDesigned, 10, {65, 170, 139, 50, 49}, cfNarrowed},
+        {"lowest sum still managed",
+         96,
+         {65, 170, 155, 50, 65 - g},
+         cfDesigned,
+         10,
+         {65, 170, 155 - g, 50, 65 - g},
+         cfNarrowed},
         {"foreign widths: too wide", 96, {65, 170, 155, 50, 66}, cfDesigned, 10, {65, 170, 155, 50, 66}, cfDesigned},
-        {"foreign widths: too narrow", 96, {65, 170, 155, 50, 48}, cfNarrowed, 3, {65, 170, 155, 50, 48}, cfNarrowed},
-        {"scale 1.25: long list", 120, {81, 212, 193, 62, 85}, cfDesigned, 10, {81, 212, 193, 62, 65}, cfNarrowed},
-        {"scale 1.25: back", 120, {81, 212, 193, 62, 65}, cfNarrowed, 9, {81, 212, 193, 62, 85}, cfDesigned},
+        {"foreign widths: too narrow",
+         96,
+         {65, 170, 155, 50, 64 - g},
+         cfNarrowed,
+         3,
+         {65, 170, 155, 50, 64 - g},
+         cfNarrowed},
+        {"scale 1.25: long list",
+         120,
+         {81, 212, 193, 62, 85},
+         cfDesigned,
+         10,
+         {81, 212, 193, 62, 85 - g120},
+         cfNarrowed},
+        {"scale 1.25: back", 120, {81, 212, 193, 62, 85 - g120}, cfNarrowed, 9, {81, 212, 193, 62, 85}, cfDesigned},
         {"scale 1.25: column 4 at its threshold, column 2 gives way",
          120,
          {81, 212, 198, 62, 80},
          cfDesigned,
          10,
-         {81, 212, 178, 62, 80},
+         {81, 212, 198 - g120, 62, 80},
          cfNarrowed},
         {"scale 1.25: foreign widths", 120, {81, 212, 193, 62, 86}, cfDesigned, 10, {81, 212, 193, 62, 86}, cfDesigned},
     };
@@ -337,7 +374,7 @@ TEST_F(FoundListTest, ShowFoundListsEveryEntryConvertedWithItsBlanks) {
         EXPECT_EQ(form->DBTable->Cells(3, i), QStringLiteral("5     "));
         EXPECT_EQ(form->DBTable->Cells(4, i).trimmed(), QString::number(i));
     }
-    EXPECT_EQ(form->DBTable->ColWidths(4), 49);  // more than nine: fitted
+    EXPECT_EQ(form->DBTable->ColWidths(4), 65 - GiveWay(*form->DBTable, 16));  // more than nine: fitted
     EXPECT_EQ(form->DBTable->Tag, ui::TForm1::cfNarrowed);
 }
 
@@ -347,7 +384,7 @@ TEST_F(FoundListTest, ClearFoundLeavesOneBlankRowAndWidensBack) {
     // Callers set FoundCount; while it still counts a long list the columns stay fitted to it.
     form->ClearFound();
     EXPECT_EQ(form->FoundCount, 12);
-    EXPECT_EQ(form->DBTable->ColWidths(4), 49);
+    EXPECT_EQ(form->DBTable->ColWidths(4), 65 - GiveWay(*form->DBTable, 16));
     form->FoundCount = 0;
     form->ClearFound();
     EXPECT_EQ(form->DBTable->RowCount(), 2);
