@@ -63,8 +63,9 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
 
 // A name that names no file, or whose path is too long for the block, is
 // told and not taken.
-bool TForm1::TakeTableName(const QString& name) {
-    const std::string path = TablePath(name);
+bool TForm1::TakeTableName(const QString& chosen) {
+    const std::string path = TablePath(chosen);
+    const QString name = TablePathText(path);  // as the system writes it
     if (!platform::File::Exists(path)) {
         ShowMessage(QStringLiteral("Файл ") + name + QStringLiteral(" не существует"));
         return false;
