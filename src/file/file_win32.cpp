@@ -221,6 +221,13 @@ bool File::StillNamed() {
     RequireOpen();
     std::uint64_t openVolume = 0, openIndex = 0, namedVolume = 0, namedIndex = 0;
     if (!Identity(Handle(handle_), openVolume, openIndex)) Fail(LastError());
+    // Deleted while open (another program may, as the table is shared for
+    // deleting): the name lingers until the last handle closes, but names
+    // nothing that is to be written.
+    FILE_STANDARD_INFO standard;
+    if (GetFileInformationByHandleEx(Handle(handle_), FileStandardInfo, &standard, sizeof standard) &&
+        standard.DeletePending)
+        return false;
     const std::wstring wide = WidePath(path_);
     const HANDLE named = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

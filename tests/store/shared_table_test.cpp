@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "store_fixture.h"
+#include "testkit/wine.h"
 
 namespace storetest {
 namespace {
@@ -156,6 +157,10 @@ bool RenameAnotherFileOverIt(const std::string& folder, const std::string& path)
 }
 
 bool DeleteIt(const std::string&, const std::string& path) {
+    // Windows takes the name away at once or reports the delete pending
+    // until the last handle closes; Wine does neither, so a deleted open
+    // table cannot be told from one still there.
+    if (testkit::UnderWine()) return false;
     std::error_code refused;
     return std::filesystem::remove(path, refused) && !refused;
 }
