@@ -15,6 +15,7 @@ endforeach()
 set(ABONIX_WINDOWS_DLL_DIRS)
 foreach(dll IN LISTS ABONIX_WINDOWS_RUNTIME_DLLS)
   get_filename_component(dir "${dll}" DIRECTORY)
+  get_filename_component(dir "${dir}" REALPATH)
   list(APPEND ABONIX_WINDOWS_DLL_DIRS "${dir}")
 endforeach()
 if(ABONIX_QT_WINDOWS)
@@ -23,16 +24,19 @@ endif()
 list(REMOVE_DUPLICATES ABONIX_WINDOWS_DLL_DIRS)
 
 # Tests run through a small script that sets WINEPATH (Wine reads Unix
-# folders as drive Z:) and starts Wine.
+# folders as drive Z:) and starts Wine; in a prefix inside the build folder
+# unless WINEPREFIX names one, so that a build by hand (whose test discovery
+# runs the test programs) leaves the user's own ~/.wine alone.
 if(ABONIX_WINE)
   set(winepath)
   foreach(dir IN LISTS ABONIX_WINDOWS_DLL_DIRS)
     list(APPEND winepath "Z:${dir}")
   endforeach()
-  list(JOIN winepath "\;" ABONIX_WINEPATH)
+  list(JOIN winepath ";" ABONIX_WINEPATH)
   set(ABONIX_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
   file(WRITE ${ABONIX_WINE_RUN}
-    "#!/bin/sh\nWINEPATH='${ABONIX_WINEPATH}' exec '${ABONIX_WINE}' \"$@\"\n")
+    "#!/bin/sh\n: \"\${WINEPREFIX:=${CMAKE_BINARY_DIR}/wine-prefix}\"\nexport WINEPREFIX\n"
+    "WINEPATH='${ABONIX_WINEPATH}' exec '${ABONIX_WINE}' \"$@\"\n")
   file(CHMOD ${ABONIX_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ABONIX_WINE_RUN})
