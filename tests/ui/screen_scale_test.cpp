@@ -1,6 +1,7 @@
 // The window scales itself from the screen's logical pixels per inch, as
 // the platform reports them with Qt's own scaling off. This case runs in a
 // test process of its own started with QT_FONT_DPI=120 (see CMakeLists).
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -30,6 +31,11 @@ TEST_F(ScreenScaleTest, WindowScalesFromTheScreensLogicalDpi) {
     if (dpi == 120) {
         EXPECT_EQ(form->DBTable->width(), 641);
         EXPECT_EQ(form->DBTable->ColWidths(4), 85);
+        // The text grows with the window: 8 points are 13 pixels here, in
+        // the fields, the grid and the windows that take Qt's own font.
+        EXPECT_EQ(form->DBFIO->font().pixelSize(), 13);
+        EXPECT_EQ(form->DBTable->font().pixelSize(), 13);
+        EXPECT_EQ(QApplication::font().pixelSize(), 13);
     }
 }
 
