@@ -2,6 +2,7 @@
 #include "cli/cli_search.h"
 #include "cli/cli_support.h"
 #include "cli/found_rows.h"
+#include "cli/plural.h"
 
 namespace cli {
 
@@ -15,16 +16,34 @@ void RequireArgs(const Args& args, std::size_t count) {
     if (args.size() > count) throw UsageError("лишний аргумент \"" + args[count] + "\"");
 }
 
-// The five values in the order of the arguments, with the names a message gives them.
+// The five values in the order of the arguments, with the names a message
+// gives them and the fields they go to.
 struct ValueArg {
     std::string TBaseRec::*field;
     const char* name;
+    store::TFieldIndex index;
 };
-constexpr ValueArg kValueArgs[5] = {{&TBaseRec::Tel, "телефон"},
-                                    {&TBaseRec::FIO, "ФИО"},
-                                    {&TBaseRec::Ul, "улица"},
-                                    {&TBaseRec::Dom, "дом"},
-                                    {&TBaseRec::Kv, "квартира"}};
+constexpr ValueArg kValueArgs[5] = {{&TBaseRec::Tel, "телефон", store::fiTel},
+                                    {&TBaseRec::FIO, "ФИО", store::fiFIO},
+                                    {&TBaseRec::Ul, "улица", store::fiUl},
+                                    {&TBaseRec::Dom, "дом", store::fiDom},
+                                    {&TBaseRec::Kv, "квартира", store::fiKv}};
+
+// Takes --truncate out of the options, where it stands among them; whether
+// it was there.
+bool TakeTruncate(Args& args) {
+    bool given = false;
+    for (std::size_t i = 0; i < args.size();) {
+        if (!args.IsOption(i) || args[i] != "--truncate") {
+            ++i;
+            continue;
+        }
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+        if (args.operandsFrom != static_cast<std::size_t>(-1)) --args.operandsFrom;
+        given = true;
+    }
+    return given;
+}
 
 // The five values TEL FIO UL DOM KV starting at args[first], checked before
 // the table is opened, so that a refusal writes nothing. Values to be
@@ -68,6 +87,27 @@ std::string ShowName(const std::string& name) {
 }
 
 std::string Shown(const std::string& dos) { return "\"" + FromStore(dos) + "\""; }
+
+// A value longer than its field would lose its end: the store keeps only
+// what the field holds. It is refused, as import refuses it, unless
+// --truncate asks for the cut, which is then told on err. Blanks at the end
+// do not count: the field is filled with them anyway.
+void FitFields(TBaseRec& rec, const store::TFieldLayout& layout, bool truncate, const char* command,
+               std::ostream& err) {
+    for (const ValueArg& v : kValueArgs) {
+        std::string& value = rec.*v.field;
+        const std::size_t len = layout[v.index].Len;
+        const std::size_t textEnd = value.find_last_not_of(' ');
+        const std::size_t textLen = textEnd == std::string::npos ? 0 : textEnd + 1;
+        if (textLen <= len) continue;
+        const std::string what = std::string(v.name) + ": значение " + Shown(value.substr(0, textLen)) + " - " +
+                                 Counted(static_cast<std::int64_t>(textLen), "знак", "знака", "знаков") + ", а поле " +
+                                 ShowName(layout[v.index].Name) + " вмещает " + std::to_string(len);
+        if (!truncate) throw UsageError(what + "; ничего не записано (--truncate обрезает значение по полю)");
+        value.resize(len);
+        err << "abonix-cli " << command << ": " << what << ": обрезано до " << Shown(value) << "\n";
+    }
+}
 
 // What record n holds where it differs from the values expected of it (given
 // trimmed), for the message of a change refused by them.
@@ -165,21 +205,27 @@ int CmdGet(const Args& args, std::ostream& out) {
     return kDone;
 }
 
-int CmdAppend(const Args& args, std::ostream& out) {
+int CmdAppend(const Args& given, std::ostream& out, std::ostream& err) {
+    Args args = given;
+    const bool truncate = TakeTruncate(args);
     RequireArgs(args, 6);
-    const TBaseRec rec = RecFromArgs(args, 1, true);
+    TBaseRec rec = RecFromArgs(args, 1, true);
     OpenTable table(args[0]);
+    FitFields(rec, table->FieldLayout(), truncate, "append", err);
     table->AppendRec(rec);
     out << table->FRecCount() << "\n";
     return kDone;
 }
 
-int CmdUpdate(const Args& args, std::ostream& /*out: prints nothing*/) {
+int CmdUpdate(const Args& given, std::ostream& /*out: prints nothing*/, std::ostream& err) {
+    Args args = given;
+    const bool truncate = TakeTruncate(args);
     if (args.size() < 7) RequireArgs(args, 7);
     TBaseRec rec = RecFromArgs(args, 2, true);
     rec.RecNo = ParseRecNo(args[1], args[0]);
     const std::optional<TBaseRec> found = ExpectedFromArgs(args, 7, rec.RecNo);
     OpenTable table(args[0]);
+    FitFields(rec, table->FieldLayout(), truncate, "update", err);
     if (found)
         RefusedUnlessExpected(*table, rec.RecNo, *found, [&] { table->UpdateRec(rec, *found); });
     else

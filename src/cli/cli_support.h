@@ -85,8 +85,8 @@ private:
 int CmdInfo(const Args& args, std::ostream& out);
 int CmdFind(const Args& args, std::ostream& out);
 int CmdGet(const Args& args, std::ostream& out);
-int CmdAppend(const Args& args, std::ostream& out);
-int CmdUpdate(const Args& args, std::ostream& out);
+int CmdAppend(const Args& args, std::ostream& out, std::ostream& err);
+int CmdUpdate(const Args& args, std::ostream& out, std::ostream& err);
 int CmdDelete(const Args& args, std::ostream& out);
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
 int CmdImport(const Args& args, std::ostream& out, std::ostream& err);

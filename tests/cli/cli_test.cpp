@@ -75,6 +75,62 @@ TEST_F(CliTest, WritesGoThroughTheStore) {
     EXPECT_EQ(static_cast<unsigned char>(Bytes()[table_.HeaderLen() + table_.RecLen()]), '*');
 }
 
+// A value longer than its field is refused, as import refuses it, naming
+// the field, its length and the value, and nothing is written; blanks at
+// the end do not count. --truncate cuts it to the field and says so.
+struct LongValue {
+    const char* what;
+    std::vector<std::string> args;  // after the command and the table
+    const char* told;
+    const char* kept;  // get 1 after --truncate, the record's line
+};
+
+TEST_F(CliTest, ValuesLongerThanTheirFieldAreRefusedUnlessTruncated) {
+    const LongValue cases[] = {
+        {"a telephone of 7 in a field of 6",
+         {"1234567", "Петров А.", "Ленина", "1", "2"},
+         "телефон: значение \"1234567\" - 7 знаков, а поле TEL вмещает 6",
+         "1\t123456\tПетров А.   \tЛенина  \t1  \t2  \n"},
+        {"a surname of 13 in a field of 12",
+         {"12345", "Петров-Водкин", "Ленина", "1", "2"},
+         "ФИО: значение \"Петров-Водкин\" - 13 знаков, а поле FIO вмещает 12",
+         "1\t12345 \tПетров-Водки\tЛенина  \t1  \t2  \n"},
+        {"a house of 4 in a field of 3",
+         {"12345", "Петров А.", "Ленина", "12/3", "2"},
+         "дом: значение \"12/3\" - 4 знака, а поле DOM вмещает 3",
+         "1\t12345 \tПетров А.   \tЛенина  \t12/\t2  \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* command : {"append", "update"}) {
+            SCOPED_TRACE(command);
+            table_.WriteTo(path_);
+            std::vector<std::string> args{command, path_};
+            if (std::string(command) == "update") args.push_back("1");
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            auto r = RunCli(args);
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("ничего не записано"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(Bytes(), table_.Bytes());
+
+            args.push_back("--truncate");
+            r = RunCli(args);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("обрезано"), std::string::npos) << r.err;
+            const std::string n = std::string(command) == "update" ? "1" : "4";
+            std::string line = RunCli({"get", path_, n}).out;
+            EXPECT_EQ(line.substr(line.find('\t')), std::string(c.kept).substr(1));
+        }
+    }
+    table_.WriteTo(path_);
+    auto r = RunCli({"append", path_, "123456    ", "Петров А.", "Ленина", "1  ", "2"});  // blanks do not count
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 // --expect: the change is made only while the record holds the values a
 // script read before; as get printed them (filling blanks kept) or trimmed.
 TEST_F(CliTest, ExpectedValuesGuardUpdateAndDelete) {
