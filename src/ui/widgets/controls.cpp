@@ -1,5 +1,6 @@
 #include "ui/widgets/controls.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ui/widgets/application.h"
@@ -15,6 +16,20 @@ TButton::TButton(QWidget* parent, const QString& name, const QString& caption) :
             if (OnClick) OnClick(this);
         });
     });
+}
+
+// Qt presses a focused button with Enter only when it is a dialog's
+// default one; a Windows user presses every focused button so, on the main
+// window as in a dialog. Ctrl and Alt with Enter are left to shortcuts.
+void TButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    if (enter && plain) {
+        event->accept();
+        if (!event->isAutoRepeat()) click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 TLabel::TLabel(QWidget* parent, const QString& name, const QString& caption, bool autoSize)

@@ -22,6 +22,10 @@ public:
 
     int Tag = 0;
     std::function<void(QObject* Sender)> OnClick;
+
+protected:
+    // Enter and the keypad's Enter press a focused button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TLabel : public QLabel {
