@@ -92,10 +92,19 @@ Args CommandArgs(const std::vector<std::string>& args) {
     return rest;
 }
 
+// What the table takes, told of every character it refuses: a code page's
+// number would name more than it holds, as 1251 has « and 866 has ░.
+constexpr const char* kNotHeldText = "не входит в ASCII и русский алфавит: таблица хранит только их";
+
 std::string CodeText(char32_t cp) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
     return code;
+}
+
+// Utf8ToCp1251 names broken UTF-8 U+FFFD, which the text may also hold as itself.
+bool BrokenUtf8(const std::string& utf8, char32_t bad) {
+    return bad == 0xFFFD && utf8.find("\xEF\xBF\xBD") == std::string::npos;
 }
 
 }  // namespace
@@ -104,9 +113,8 @@ std::string ToStore(const std::string& utf8, const std::string& what) {
     char32_t bad = 0;
     const auto win = text::Utf8ToCp1251(utf8, &bad);
     if (!win) {
-        throw UsageError(what + ": знак " +
-                         (bad == 0xFFFD ? std::string() : "\"" + text::CodePointToUtf8(bad) + "\" ") + "(" +
-                         CodeText(bad) + ") не входит в кодовую страницу 1251; ничего не записано");
+        throw UsageError(what + ": " + RefusedCharText(BrokenUtf8(utf8, bad) ? text::kBadUtf8 : bad) +
+                         "; ничего не записано");
     }
     return WinToDos(*win);
 }
@@ -136,9 +144,8 @@ std::string RefusedCharText(char32_t bad) {
     }
     out += '(';
     out += CodeText(bad);
-    out += text::Cp1251CanHold(bad)
-               ? ") таблица не хранит: в её кодовой странице 866 только знаки ASCII и русские буквы"
-               : ") не входит в кодовую страницу 1251";
+    out += ") ";
+    out += kNotHeldText;
     return out;
 }
 

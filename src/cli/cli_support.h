@@ -31,7 +31,7 @@ struct Args : std::vector<std::string> {
 };
 
 // UTF-8 from the command line -> code page 866 for the store; refuses text
-// that code page 1251 cannot hold. For criteria and the values a record is
+// that no byte of the table can stand for. For criteria and the values a record is
 // expected to hold: a record may hold anything. `what` names the argument
 // in the message.
 std::string ToStore(const std::string& utf8, const std::string& what);

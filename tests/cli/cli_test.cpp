@@ -260,7 +260,9 @@ TEST_F(CliTest, MessagesNameTheTableAndThePlainReason) {
 TEST_F(CliTest, ValuesTheTableCannotHoldAreRefusedNamingFieldCharacterAndCode) {
     auto r = RunCli({"append", path_, "1", "Иванов «Мир» – ok", "Мира", "1", "2"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("ФИО: знак \"«\" (U+00AB) таблица не хранит"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ФИО: знак \"«\" (U+00AB) не входит в ASCII и русский алфавит: таблица хранит только их"),
+              std::string::npos)
+        << r.err;
     r = RunCli({"update", path_, "1", "1", "a", "x", "1", "\t"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("квартира: управляющий знак U+0009 (табуляция) в таблицу не записывается"), std::string::npos)
@@ -276,6 +278,37 @@ TEST_F(CliTest, ValuesTheTableCannotHoldAreRefusedNamingFieldCharacterAndCode) {
     table_.WriteTo(path_);
     r = RunCli({"delete", path_, "1", "--expect", "12345", "№5", "Ленина", "1", "2"});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A refused character is told by what the table holds, ASCII and the
+// Russian letters, never by a code page, which would name more than that:
+// the same words for a value, a criterion and an expected value.
+TEST_F(CliTest, RefusedCharactersAreToldByWhatTheTableHolds) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* told;
+    } cases[] = {
+        {"a Latin letter with an accent", {"append", "T", "1", "Café", "", "", ""}, "знак \"é\" (U+00E9) "},
+        {"a modifier apostrophe", {"append", "T", "1", "Д\xCA\xBCАртаньян", "", "", ""}, "знак \"ʼ\" (U+02BC) "},
+        {"a C1 control", {"update", "T", "1", "1", "a\xC2\x85", "", "", ""}, "знак (U+0085) "},
+        {"a sign 1251 has", {"append", "T", "1", "«Мир»", "", "", ""}, "знак \"«\" (U+00AB) "},
+        {"a criterion", {"find", "T", "--fio", "Café"}, "знак \"é\" (U+00E9) "},
+        {"an expected value", {"delete", "T", "1", "--expect", "Ł", "", "", "", ""}, "знак \"Ł\" (U+0141) "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args;
+        for (const auto& a : c.args) args.push_back(a == "T" ? path_ : a);
+        const auto r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(std::string(c.told) + "не входит в ASCII и русский алфавит: таблица хранит только их"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("1251"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("866"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Bytes(), table_.Bytes());
 }
 
 #ifndef _WIN32

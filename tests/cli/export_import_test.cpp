@@ -115,7 +115,8 @@ TEST_F(ExportImportTest, ARefusedRowChangesNothingAndIsToldWithItsLineAndColumn)
     const Refusal cases[] = {
         {"a character outside code page 1251",
          "1,Иванов,Мира,1,2\n2,Łukasz,Мира,1,2\n",
-         {"строка 2, столбец «Фамилия»: знак \"Ł\" (U+0141) не входит в кодовую страницу 1251"}},
+         {"строка 2, столбец «Фамилия»: знак \"Ł\" (U+0141) не входит в ASCII и русский алфавит: таблица хранит только "
+          "их"}},
         {"an emoji in a later column",
          "1,Иванов,Мира,1,2\n\n3,Петров,Мира,☎,2\n",
          {"строка 3, столбец «Дом»: знак \"☎\" (U+260E)"}},
@@ -142,7 +143,8 @@ TEST_F(ExportImportTest, ARefusedRowChangesNothingAndIsToldWithItsLineAndColumn)
         // Signs of 1251 that code page 866 would read as other characters.
         {"guillemets and a dash",
          "1,Иванов «Мир» – ok,Мира,1,2\n",
-         {"строка 1, столбец «Фамилия»: знак \"«\" (U+00AB) таблица не хранит"}},
+         {"строка 1, столбец «Фамилия»: знак \"«\" (U+00AB) не входит в ASCII и русский алфавит: таблица хранит только "
+          "их"}},
         {"more signs of 1251, one a row",
          "1,a—,x,1,2\n2,a…,x,1,2\n3,“a,x,1,2\n4,€,x,1,2\n5,Є,x,1,2\n6,Ї,x,1,2\n7,a,№ 5,1,2\n",
          {"строка 1, столбец «Фамилия»: знак \"—\" (U+2014)", "строка 2, столбец «Фамилия»: знак \"…\" (U+2026)",
