@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "file/cores.h"
+
 namespace store {
 
 // Tables of fewer records are read by one thread: starting others costs
@@ -18,9 +20,10 @@ namespace store {
 inline constexpr std::int64_t kReadOnThreadsFrom = 1 << 17;
 
 // How many threads a long loop may use: `wanted`, or with 0 as many as the
-// machine has cores, within [1, 64].
+// process may run on cores (its affinity, not the machine's count: under
+// taskset more threads would only take turns), within [1, 64].
 inline unsigned ThreadsToUse(unsigned wanted = 0) {
-    if (wanted == 0) wanted = std::thread::hardware_concurrency();
+    if (wanted == 0) wanted = platform::UsableCores();
     return std::clamp(wanted, 1u, 64u);
 }
 
