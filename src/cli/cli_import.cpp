@@ -144,12 +144,16 @@ private:
     std::size_t lastLine_ = 0;
 };
 
-std::string FaultText(RowFault fault) {
-    switch (fault) {
+std::string FaultText(const ReadRow& row) {
+    switch (row.fault) {
         case RowFault::QuoteInValue: return "кавычка внутри значения, которое не взято в кавычки";
         case RowFault::TextAfterQuote: return "после закрывающей кавычки текст до запятой";
         case RowFault::LineBreakInValue: return "перевод строки внутри значения: поле таблицы его не вмещает";
         case RowFault::NoClosingQuote: return "файл кончается внутри значения в кавычках";
+        case RowFault::LongUnclosedQuote:
+            return "кавычка, открытая в строке " + std::to_string(row.faultLine) +
+                   ", не закрыта до конца файла: значение в кавычках длиннее " + std::to_string(kLongestValue / 1024) +
+                   " КиБ";
         case RowFault::ValueTooLong:
             return "значение длиннее " + std::to_string(kLongestValue) + " байт: поле таблицы его не вмещает";
         case RowFault::None: break;
@@ -186,7 +190,7 @@ public:
     bool Check(const ReadRow& row, TBaseRec& rec, RowNotes& notes) const {
         notes.Clear();
         if (row.fault != RowFault::None) {  // where the row's cells end is not sure then
-            notes.faults.emplace_back(row.faultCell, FaultText(row.fault));
+            notes.faults.emplace_back(row.faultCell, FaultText(row));
             return false;
         }
         if (row.columns != 5 && row.columns != 6) {

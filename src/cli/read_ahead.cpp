@@ -55,6 +55,7 @@ void ReadAhead::Fill(Batch& batch, bool& end) {
         row.columns = row_.columns;
         row.fault = row_.fault;
         row.faultCell = row_.faultCell;
+        row.faultLine = row_.faultLine;
         batch.kept.push_back(row_.cells.size());
         for (const std::string& cell : row_.cells) {
             batch.at.emplace_back(batch.bytes.size(), cell.size());

@@ -31,6 +31,7 @@ struct ReadRow {
     std::span<const std::string_view> cells;
     RowFault fault = RowFault::None;
     std::size_t faultCell = 0;
+    std::size_t faultLine = 0;
 };
 
 class ReadAhead {

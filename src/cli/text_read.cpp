@@ -46,13 +46,15 @@ bool TextReader::Refill() {
 }
 
 // The first fault of a row is the one told, but for a quote that never
-// closes: the line breaks it swallowed are no fault of their own.
-void TextReader::NoteFault(TextRow& row, RowFault fault, std::size_t cell) {
-    const bool unclosed =
-        fault == RowFault::NoClosingQuote && row.fault == RowFault::LineBreakInValue && row.faultCell == cell;
-    if (row.fault != RowFault::None && !unclosed) return;
+// closes: the line breaks it swallowed are no fault of their own. Whether
+// the fault is the row's now.
+bool TextReader::NoteFault(TextRow& row, RowFault fault, std::size_t cell) {
+    const bool unclosed = (fault == RowFault::NoClosingQuote || fault == RowFault::LongUnclosedQuote) &&
+                          row.fault == RowFault::LineBreakInValue && row.faultCell == cell;
+    if (row.fault != RowFault::None && !unclosed) return false;
     row.fault = fault;
     row.faultCell = cell;
+    return true;
 }
 
 // Appends the bytes up to the first of `stops` and leaves it next; false
@@ -89,11 +91,15 @@ bool TextReader::TakeUntil(std::string& cell, const StopBytes& stops) {
 }
 
 // After the opening quote: up to the closing one, a doubled quote standing
-// for one. A line break inside counts as a line of the file.
+// for one. A line break inside counts as a line of the file. A quote that
+// never closes is told with the line it opened on: the rest of the file is
+// its value then, and the row's own line may be far from the stray quote.
 void TextReader::ReadQuoted(TextRow& row, std::string& cell, std::size_t index) {
+    const std::size_t opened = line_;
     for (;;) {
         if (!TakeUntil(cell, quotedStops_)) {
-            NoteFault(row, RowFault::NoClosingQuote, index);
+            if (NoteFault(row, cut_ ? RowFault::LongUnclosedQuote : RowFault::NoClosingQuote, index))
+                row.faultLine = opened;
             return;
         }
         const int c = Get();
@@ -127,6 +133,7 @@ bool TextReader::Next(TextRow& row) {
 
     row.line = line_;
     row.fault = RowFault::None;
+    row.faultLine = 0;
     std::size_t count = 0;
     const bool csv = format_ == TextFormat::Csv;
     const char separator = csv ? ',' : '\t';

@@ -17,11 +17,12 @@ namespace cli {
 
 enum class RowFault {
     None,
-    QuoteInValue,      // a quote inside a value that does not begin with one
-    TextAfterQuote,    // something between a closing quote and the next comma
-    LineBreakInValue,  // a quoted value runs over a line end
-    NoClosingQuote,    // the file ends inside a quoted value
-    ValueTooLong,      // longer than kLongestValue: no field holds it
+    QuoteInValue,       // a quote inside a value that does not begin with one
+    TextAfterQuote,     // something between a closing quote and the next comma
+    LineBreakInValue,   // a quoted value runs over a line end
+    NoClosingQuote,     // the file ends inside a quoted value
+    LongUnclosedQuote,  // and the value ran past kLongestValue: most likely a stray quote
+    ValueTooLong,       // longer than kLongestValue: no field holds it
 };
 
 // Longer values are not kept whole, so that one huge value (a file that is
@@ -34,6 +35,7 @@ struct TextRow {
     std::vector<std::string> cells;  // the first columns, as many as the reader keeps
     RowFault fault = RowFault::None;
     std::size_t faultCell = 0;  // counted from 0
+    std::size_t faultLine = 0;  // where the quoted value that never closes began
 };
 
 class TextReader {
@@ -60,7 +62,7 @@ private:
         return static_cast<unsigned char>(buf_[at_]);
     }
     bool Refill();
-    void NoteFault(TextRow& row, RowFault fault, std::size_t cell);
+    bool NoteFault(TextRow& row, RowFault fault, std::size_t cell);
     void ReadQuoted(TextRow& row, std::string& cell, std::size_t index);
     // The bytes that end a value: a table for one byte, and each of them
     // repeated over a word, to pass eight bytes at a time.

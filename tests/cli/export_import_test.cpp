@@ -140,6 +140,15 @@ TEST_F(ExportImportTest, ARefusedRowChangesNothingAndIsToldWithItsLineAndColumn)
         {"a quote that never closes",
          "1,Иванов,\"Мира,1,2\n2,Петров,Мира,1,2\n",
          {"строка 1, столбец «Улица»: файл кончается внутри значения в кавычках"}},
+        {"a stray quote that swallows more than 64 KiB",
+         "1,Иванов,Мира,1,2\n2,Петров,\"Мира,1,2\n" +
+             [] {
+                 std::string rest;
+                 for (int i = 3; i < 10000; ++i) rest += std::to_string(i) + ",Сидоров,Мира,1,2\n";
+                 return rest;
+             }(),
+         {"строка 2, столбец «Улица»: кавычка, открытая в строке 2, не закрыта до конца файла: значение в кавычках "
+          "длиннее 64 КиБ"}},
         // Signs of 1251 that code page 866 would read as other characters.
         {"guillemets and a dash",
          "1,Иванов «Мир» – ok,Мира,1,2\n",
