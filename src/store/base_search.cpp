@@ -168,9 +168,10 @@ void TBase::ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigne
     found_.JoinRuns({runs.data(), std::min<std::size_t>(counting + 1, threads)});
 }
 
-// Counts as Scan finds, under the read lock, from a block that is read and
-// tested in place. Empty criteria match every record the file holds whole,
-// which its length tells without a read.
+// Counts as Scan finds, under the read lock, from blocks that are read and
+// tested in place; a long table on several threads, each counting a run of
+// records as ScanInParallel finds them. Empty criteria match every record
+// the file holds whole, which its length tells without a read.
 std::int32_t TBase::CountMatches(const Criteria& criteria) {
     SeekRec(1);
     RequireSameFile("Поиск", "поиск не выполнен");
@@ -178,25 +179,41 @@ std::int32_t TBase::CountMatches(const Criteria& criteria) {
     const std::int64_t size = file_.Size();
     const std::size_t recLen = recLen_;
     const std::int32_t whole = RecordsHeldBy(size);
-    std::int32_t count = 0;
+    std::int64_t count = 0;
     if (criteria.impossible || whole == 0) {
     } else if (criteria.tests.empty()) {
         count = whole;
     } else {
-        const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
-        std::vector<char> block(blockRecords * recLen);
-        for (std::int64_t remaining = whole; remaining > 0;) {
-            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, blockRecords));
-            const std::size_t got = file_.Read(block.data(), wanted * recLen);
-            const std::size_t complete = std::min(wanted, (got + 1) / recLen);
-            for (std::size_t k = 0; k < complete; ++k) count += criteria.Matches(block.data() + k * recLen);
-            remaining -= static_cast<std::int64_t>(complete);
-            if (complete < wanted) break;  // another program cut the file without the lock
+        const unsigned threads = whole >= kReadOnThreadsFrom ? ThreadsToUse() : 1u;
+        const std::size_t blockRecords = std::max<std::size_t>((threads > 1 ? kRunBlock : kScanBlock) / recLen, 1);
+        std::vector<std::int64_t> counts(threads, 0);
+        std::vector<char> cut(threads, 0);  // another program cut the file without the lock
+        OnThreads(threads, [&](unsigned t) {
+            const auto [first, to] = ShareOf(static_cast<std::size_t>(whole), t, threads);
+            std::vector<char> block(std::min(blockRecords, to - first) * recLen);
+            std::int64_t matched = 0;
+            for (std::size_t at = first; at < to && !cut[t];) {
+                const std::size_t wanted = std::min(to - at, blockRecords);
+                // The last record of a file without an end mark lacks the
+                // byte after its fields, so a block may come one byte short.
+                const std::size_t got =
+                    file_.ReadAt(ImageOffset(static_cast<std::int64_t>(at) + 1), block.data(), wanted * recLen);
+                const std::size_t complete = std::min(wanted, (got + 1) / recLen);
+                for (std::size_t k = 0; k < complete; ++k) matched += criteria.Matches(block.data() + k * recLen);
+                at += complete;
+                cut[t] = complete < wanted;
+            }
+            counts[t] = matched;
+        });
+        // A run cut short ends the count: the runs after it lie past the cut.
+        for (unsigned t = 0; t < threads; ++t) {
+            count += counts[t];
+            if (cut[t]) break;
         }
     }
     file_.Seek(size);
     curRec_ = whole + 2;
-    return count;
+    return static_cast<std::int32_t>(count);
 }
 
 void TBase::ClearFoundList() {

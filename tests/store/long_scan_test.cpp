@@ -2,6 +2,7 @@
 // the found list must be what one thread reading in file order gives, with
 // every shape of table end and every kind of criteria.
 #include "store_fixture.h"
+#include "threads_pinned.h"
 
 namespace storetest {
 namespace {
@@ -71,6 +72,37 @@ TEST_F(LongScanTest, EveryRunOfRecordsLandsInFileOrder) {
         }
         // 1, any, 3: ten phones of three digits, a hundred of four, a thousand of five, 5,000 of six.
         EXPECT_EQ(base_->FindExt(Rec("1?3")), 10 + 100 + 1000 + 5000);
+    }
+}
+
+// A count of a long table is the number of records a reading in file order
+// finds, on every core and on one.
+TEST_F(LongScanTest, ACountOnEveryCoreIsTheCountOfOneReadingInOrder) {
+    for (bool endMark : {true, false}) {
+        SCOPED_TRACE(endMark ? "with the end mark" : "without the end mark: the last record one byte short");
+        OpenTable(Long(endMark));
+        const struct {
+            const char* what;
+            std::string fio, ul;
+        } cases[] = {
+            {"one in a thousand", Dos("Петров"), ""},
+            {"most", Dos("Иванов"), ""},
+            {"two criteria", Dos("Сидоров"), Dos("Мира")},
+            {"none", Dos("Яшин"), ""},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            TBaseRec criteria;
+            criteria.FIO = c.fio;
+            criteria.Ul = c.ul;
+            const auto expected = static_cast<std::int32_t>(ReadInOrder(c.fio, c.ul).size());
+            EXPECT_EQ(base_->Count(criteria), expected);
+            if (!OneCoreCanBePinned()) continue;
+            PinnedToCores pinned;
+            EXPECT_EQ(base_->Count(criteria), expected);
+        }
+        EXPECT_EQ(base_->CountExt(Rec("1?3")), 10 + 100 + 1000 + 5000);
+        EXPECT_EQ(base_->CountExt(Rec("14999?")), 1 + 10);  // 14999 and a blank, 149990 to 149999
     }
 }
 
