@@ -1,18 +1,37 @@
 // Edit mode: changing, adding and deleting entries of the table. The five
 // criteria fields serve as the entry form, the Search and Clear buttons as
 // Save and Cancel, and every change goes straight into the table file.
+#include <QLineEdit>
+
+#include <functional>
 #include <stdexcept>
 
 #include "registration/registration_key.h"
 #include "text/tel_var.h"
 #include "ui/globals.h"
 #include "ui/telspr.h"
+#include "ui/widgets/field_note.h"
 
 namespace ui {
 
 using namespace widgets;
 using store::TBaseRec;
 using store::TelBase;
+
+namespace {
+
+// The store cuts a value longer than its field, as it must: the user is told
+// beside the field as soon as the text grows past it, not after saving.
+// Held is the field's length, or 0 outside an edit.
+void WatchHeldLengths(TForm1& form, const std::function<int(store::TFieldIndex)>& held) {
+    SetHeldLength(*form.DBFIO, *form.DBFIO, held(store::fiFIO));
+    SetHeldLength(*form.DBTel, *form.DBTel, held(store::fiTel));
+    SetHeldLength(*form.DBUl->lineEdit(), *form.DBUl, held(store::fiUl));
+    SetHeldLength(*form.DBDom, *form.DBDom, held(store::fiDom));
+    SetHeldLength(*form.DBKv, *form.DBKv, held(store::fiKv));
+}
+
+}  // namespace
 
 std::array<TMenuItem*, 15> TForm1::EditingItems() const {
     return {mmEdit_1,    mmEdit_edit, mmEdit_del, mmEdit_ins, mmEdit_2,   mmEdit_save,  mmEdit_undo, pmSort_1,
@@ -39,6 +58,8 @@ void TForm1::BeginEdit() {
     btErase->setText(QStringLiteral("Отменть"));
     btErase->OnClick = [this](QObject* s) { mmEdit_undoClick(s); };
     SetEditingLock(true);
+    const store::TFieldLayout& layout = TelBase->FieldLayout();
+    WatchHeldLengths(*this, [&](store::TFieldIndex i) { return static_cast<int>(layout[i].Len); });
 }
 
 // "Пуск", not the form's "Поиск": the next search puts "Поиск" back.
@@ -48,6 +69,7 @@ void TForm1::EndEdit() {
     btErase->setText(QStringLiteral("Очистить"));
     btErase->OnClick = [this](QObject* s) { btEraseClick(s); };
     SetEditingLock(false);
+    WatchHeldLengths(*this, [](store::TFieldIndex) { return 0; });
 }
 
 // While an entry is being changed or added, nothing may search, sort or
@@ -72,7 +94,8 @@ void TForm1::SetEditingLock(bool editing) {
 void TForm1::mmEdit_onClick(QObject*) { EditOn(); }
 void TForm1::mmEdit_offClick(QObject*) { EditOff(); }
 
-// The values appear as stored, blanks to the field's length included.
+// The values appear as stored, blanks to the field's length included, with
+// the caret at the start of each field.
 void TForm1::mmEdit_editClick(QObject*) {
     TelBase->GetFound(DBTable->Row(), editFound_);
     EditRec = editFound_;

@@ -2,8 +2,11 @@
 // saving changed and new entries into the table file and the registration,
 // deleting, Enter and closing during an edit, and the table read back by
 // other programs.
+#include <QApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QToolTip>
 
 #include <sstream>
 #include <string>
@@ -16,6 +19,7 @@
 #include "session_support.h"
 #include "text/cp1251.h"
 #include "text/tel_var.h"
+#include "ui/widgets/field_note.h"
 
 namespace uitest {
 namespace {
@@ -155,6 +159,134 @@ TEST_F(EditModeTest, ChangingFillsTheFieldsAsStoredBlanksIncluded) {
     EXPECT_EQ(form->DBDom->text(), QStringLiteral("12    "));
     EXPECT_EQ(form->DBKv->text(), QStringLiteral("3    "));
     EXPECT_EQ(form->EditRec.RecNo, 2);
+}
+
+// Types text one key event a character (keyClicks cannot send Cyrillic).
+void Type(QWidget* w, const QString& text) {
+    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Takes every note off the screen at once (hideText would leave it a moment).
+void CloseNotes() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("qtooltip_label")) w->close();
+}
+
+bool OverLengthNoted(int length) {
+    return QToolTip::isVisible() && QToolTip::text() == widgets::OverLengthMessage(length);
+}
+
+// What is typed at once into a field of an entry taken for a change goes
+// before its value, not after the blanks that fill it to the field's width.
+TEST_F(EditModeTest, TypedAtOnceIntoAnEntryTakenForAChangeGoesBeforeItsValue) {
+    struct Case {
+        const char* field;  // its object name
+        const char* typed;
+        testkit::DbfRow saved;
+    };
+    const Case cases[] = {
+        {"DBFIO", "А", Entry({"2345111", "АПетров П.П.", "Ленина", "12", "3"})},
+        {"DBTel", "9", Entry({"92345111", "Петров П.П.", "Ленина", "12", "3"})},
+        {"DBUl", "Б", Entry({"2345111", "Петров П.П.", "БЛенина", "12", "3"})},
+        {"DBDom", "1", Entry({"2345111", "Петров П.П.", "Ленина", "112", "3"})},
+        {"DBKv", "1", Entry({"2345111", "Петров П.П.", "Ленина", "12", "13"})},
+    };
+    for (const auto& c : cases) {
+        RegisterTable(SmallPhoneBook());
+        CreateForm(96);
+        ShowActive();
+        QWidget* field = form->findChild<QWidget*>(QString::fromLatin1(c.field));
+        SCOPED_TRACE(field->objectName().toStdString());
+        form->mmEdit_on->Click();
+        SearchFio("Петров");
+        form->mmEdit_edit->Click();
+        for (QLineEdit* line :
+             {static_cast<QLineEdit*>(form->DBFIO), static_cast<QLineEdit*>(form->DBTel), form->DBUl->lineEdit(),
+              static_cast<QLineEdit*>(form->DBDom), static_cast<QLineEdit*>(form->DBKv)})
+            EXPECT_EQ(line->cursorPosition(), 0);
+        CloseNotes();
+        field->setFocus();
+        Type(field, QString::fromUtf8(c.typed));
+        EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();  // only blanks go
+        form->btStart->click();
+
+        testkit::DbfTable expected = SmallPhoneBook();
+        expected.rows[1] = c.saved;
+        EXPECT_EQ(testkit::ReadFileBytes(tablePath), expected.Bytes());
+    }
+}
+
+// While an entry is changed or added, a text that grows past its field (the
+// blanks that fill a value aside) is noted beside the field before saving
+// cuts it; a search criterion is never noted.
+TEST_F(EditModeTest, ATextLongerThanItsFieldIsNotedBeforeSaving) {
+    enum Mode { Search, Add, Change };
+    struct Case {
+        const char* what;
+        Mode mode;
+        const char* field;  // its object name
+        const char* typed;
+        int noted;  // the field's length the note names, 0: no note
+    };
+    const Case cases[] = {
+        {"a flat of 5", Add, "DBKv", "12345", 0},
+        {"a flat of 6", Add, "DBKv", "123456", 5},
+        {"a phone of 11", Add, "DBTel", "12345678901", 10},
+        {"a street of 31", Add, "DBUl", "Большая Почтовая улица, дом 1-3", 30},
+        {"a surname of 31", Add, "DBFIO", "Константинопольский-Щедрин К.К.", 30},
+        {"a letter before a padded value", Change, "DBFIO", "А", 0},
+        {"a house grown past 6", Change, "DBDom", "34567", 6},
+        {"a long criterion", Search, "DBKv", "123456", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterTable(SmallPhoneBook());
+        CreateForm(96);
+        ShowActive();
+        if (c.mode != Search) form->mmEdit_on->Click();
+        if (c.mode == Change) {
+            SearchFio("Петров");
+            form->mmEdit_edit->Click();
+        }
+        if (c.mode == Add) form->mmEdit_ins->Click();
+        CloseNotes();
+        QWidget* field = form->findChild<QWidget*>(QString::fromLatin1(c.field));
+        field->setFocus();
+        Type(field, QString::fromUtf8(c.typed));
+        if (c.noted) {
+            EXPECT_TRUE(OverLengthNoted(c.noted)) << QToolTip::text().toStdString();
+        } else {
+            EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+        }
+    }
+}
+
+// Once the edit is over, the fields are criteria again and are not noted.
+TEST_F(EditModeTest, AfterAnEditLongCriteriaAreNotNoted) {
+    ShowActive();
+    form->mmEdit_on->Click();
+    form->mmEdit_ins->Click();
+    form->mmEdit_undo->Click();
+    CloseNotes();
+    form->DBKv->setFocus();
+    Type(form->DBKv, QStringLiteral("1234567"));
+    EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+}
+
+TEST(FieldNote, TheOverLengthNoteNamesTheFieldsLength) {
+    const struct {
+        int length;
+        const char* words;
+    } cases[] = {{1, "1 знак"},     {2, "2 знака"},      {4, "4 знака"},    {5, "5 знаков"}, {6, "6 знаков"},
+                 {10, "10 знаков"}, {11, "11 знаков"},   {12, "12 знаков"}, {21, "21 знак"}, {22, "22 знака"},
+                 {30, "30 знаков"}, {111, "111 знаков"}, {254, "254 знака"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        EXPECT_EQ(widgets::OverLengthMessage(c.length),
+                  QStringLiteral("Текст длиннее, чем вмещает поле базы (%1): при сохранении лишнее в конце будет "
+                                 "отброшено.")
+                      .arg(QString::fromUtf8(c.words)));
+    }
 }
 
 TEST_F(EditModeTest, SavingWritesTheTableFileAndTheRegistration) {

@@ -113,8 +113,11 @@ void TComboBox::SetItemIndex(int index) {
 
 std::string TComboBox::Text1251() const { return ToWin(currentText()); }
 
+// The caret goes to the start, as in TEdit::SetText1251.
 void TComboBox::SetText1251(std::string_view win1251) {
-    if (isEditable()) setEditText(FromWin(win1251));
+    if (!isEditable()) return;
+    setEditText(FromWin(win1251));
+    lineEdit()->setCursorPosition(0);
 }
 
 void TComboBox::SetItems1251(const std::vector<std::string>& items) {

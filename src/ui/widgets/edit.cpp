@@ -20,7 +20,13 @@ TEdit::TEdit(QWidget* parent, const QString& name) : QLineEdit(parent) {
 
 std::string TEdit::Text1251() const { return ToWin(text()); }
 
-void TEdit::SetText1251(std::string_view win1251) { setText(FromWin(win1251)); }
+// The caret goes to the start, as a Windows edit puts it: at the end it
+// would stand after the blanks that fill a stored value to its field's
+// width, and what the user typed there would be cut off at saving.
+void TEdit::SetText1251(std::string_view win1251) {
+    setText(FromWin(win1251));
+    setCursorPosition(0);
+}
 
 bool TEdit::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride && LeaveKeyToMenu(*this, static_cast<QKeyEvent&>(*e))) {

@@ -1,13 +1,12 @@
 #include "ui/widgets/win1251_guard.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QToolTip>
 
 #include <algorithm>
 
 #include "text/cp866_text.h"
 #include "ui/widgets/application.h"
+#include "ui/widgets/field_note.h"
 
 namespace widgets {
 
@@ -63,9 +62,6 @@ QString UnholdableMessage(char32_t ch) {
                       "цифры и знаки ASCII. Поле не изменено.");
 }
 
-void ShowUnholdable(QWidget& field, char32_t ch) {
-    QApplication::beep();
-    QToolTip::showText(field.mapToGlobal(QPoint(0, field.height())), UnholdableMessage(ch), &field);
-}
+void ShowUnholdable(QWidget& field, char32_t ch) { ShowFieldNote(field, UnholdableMessage(ch), true); }
 
 }  // namespace widgets
