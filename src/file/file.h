@@ -35,6 +35,13 @@ public:
     int OpenToRead(const std::string& path);  // an existing file, reading only
     // A new file, read and write, or an existing one emptied.
     int Create(const std::string& path);
+    // A file this call makes, read and write, for a copy made beside a
+    // table: never one that is there already, nor the file a link at the
+    // name leads to (EEXIST, ERROR_FILE_EXISTS). It gets the permission bits
+    // of `like`, an open file, and its owner and group where the process may
+    // give them (POSIX); on Windows the folder's own access rules, as any
+    // new file there. A file it made and could not set so is removed.
+    int CreateNewLike(const std::string& path, const File& like);
     // Gives the handle up whatever the outcome: a close that fails (EIO on
     // a network share: writes may not have reached the server) is reported,
     // and the handle is never closed twice.

@@ -59,6 +59,31 @@ int File::OpenToRead(const std::string& path) { return OpenHandle(path, false, f
 
 int File::Create(const std::string& path) { return OpenHandle(path, true, true); }
 
+// Made with the owner's access only, so that no one else may open the copy
+// before it has the bits of the file it copies; O_NOFOLLOW besides O_EXCL,
+// which already refuses a link, for systems that resolve a dangling one.
+int File::CreateNewLike(const std::string& path, const File& like) {
+    if (IsOpen()) return EBUSY;
+    struct stat model {};
+    if (!like.IsOpen() || ::fstat(Fd(like.handle_), &model) != 0) return like.IsOpen() ? errno : EBADF;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    // The owner first: a change of owner may clear the set-ID bits. Only a
+    // privileged process may give a file away; others keep it as their own.
+    int code = 0;
+    if (::fchown(fd, model.st_uid, model.st_gid) != 0 && errno != EPERM) code = errno;
+    if (code == 0 && ::fchmod(fd, model.st_mode & 07777) != 0) code = errno;
+    if (code != 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return code;
+    }
+    handle_ = fd;
+    pos_ = 0;
+    path_ = path;
+    return 0;
+}
+
 int File::OpenHandle(const std::string& path, bool write, bool create) {
     if (IsOpen()) return EBUSY;
     // Shared: other programs may read and write the table meanwhile; changes

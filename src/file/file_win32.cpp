@@ -70,6 +70,25 @@ int File::OpenToRead(const std::string& path) { return OpenHandle(path, false, f
 
 int File::Create(const std::string& path) { return OpenHandle(path, true, true); }
 
+// CREATE_NEW refuses any name that is taken, a link's too, so nothing
+// prepared under it is written through. Windows keeps access in the
+// folder's inherited rules rather than in bits of the file: there is
+// nothing of `like` to carry over.
+int File::CreateNewLike(const std::string& path, const File& like) {
+    if (IsOpen()) return ERROR_BUSY;
+    if (!like.IsOpen()) return ERROR_INVALID_HANDLE;
+    const std::wstring wide = WidePath(path);
+    if (wide.empty()) return path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION;
+    const HANDLE h =
+        CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    pos_ = 0;
+    path_ = path;
+    return 0;
+}
+
 int File::OpenHandle(const std::string& path, bool write, bool create) {
     if (IsOpen()) return ERROR_BUSY;
     const std::wstring wide = WidePath(path);

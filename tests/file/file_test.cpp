@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "file/file.h"
 #include "file/file_faults.h"
 #include "file/io_error.h"
@@ -300,5 +304,68 @@ TEST(PageBuffer, GrowsKeepingItsContentsAndReleases) {
     buffer.Reserve(0);
     EXPECT_NE(buffer.Extend(3), nullptr);
 }
+
+// A copy beside a table is made only under a name no one has taken: a
+// file or a link there (one to another file, or to none) is refused and
+// left as it is, and the file it leads to is neither written nor made.
+TEST_F(FileTest, CreateNewLikeRefusesANameThatIsTaken) {
+    const std::string other = dir_.File("other.bin");
+    testkit::WriteFileBytes(other, "keep");
+    const std::string taken = dir_.File("taken.bin");
+    testkit::WriteFileBytes(taken, "mine");
+    File like;
+    ASSERT_EQ(like.OpenToRead(path_), 0);
+    File made;
+    EXPECT_NE(made.CreateNewLike(taken, like), 0);
+    EXPECT_FALSE(made.IsOpen());
+    EXPECT_EQ(testkit::ReadFileBytes(taken), "mine");
+#ifndef _WIN32
+    const struct {
+        const char* name;
+        std::string target;
+    } links[] = {{"to-a-file.bin", other}, {"to-nothing.bin", dir_.File("absent.bin")}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        std::filesystem::create_symlink(link.target, dir_.File(link.name));
+        EXPECT_EQ(made.CreateNewLike(dir_.File(link.name), like), EEXIST);
+        EXPECT_FALSE(made.IsOpen());
+        EXPECT_TRUE(std::filesystem::is_symlink(dir_.File(link.name)));
+    }
+    EXPECT_EQ(testkit::ReadFileBytes(other), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("absent.bin")));
+#endif
+    ASSERT_EQ(made.CreateNewLike(dir_.File("new.bin"), like), 0);
+    made.Write("ab", 2);
+    EXPECT_EQ(made.Close(), 0);
+    EXPECT_EQ(testkit::ReadFileBytes(dir_.File("new.bin")), "ab");
+}
+
+#ifndef _WIN32
+// The copy is readable by whom the file it copies is, whatever the umask.
+TEST_F(FileTest, CreateNewLikeGivesTheModelsPermissionBits) {
+    namespace fs = std::filesystem;
+    const struct {
+        ::mode_t umask;
+        fs::perms model;
+    } cases[] = {{000, fs::perms::owner_read | fs::perms::owner_write},
+                 {022, fs::perms::owner_read | fs::perms::owner_write},
+                 {000, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+                 {077, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                           fs::perms::others_read}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        fs::permissions(path_, c.model);
+        const ::mode_t old = ::umask(c.umask);
+        File like, made;
+        ASSERT_EQ(like.OpenToRead(path_), 0);
+        const std::string copy = dir_.File("copy" + std::to_string(n++));
+        const int code = made.CreateNewLike(copy, like);
+        ::umask(old);
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(fs::status(copy).permissions(), c.model);
+    }
+}
+#endif
 
 }  // namespace
