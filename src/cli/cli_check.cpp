@@ -9,6 +9,7 @@
 // it decides on what it mends.
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "cli/cli_support.h"
@@ -139,12 +140,16 @@ void CheckUnderReadLock(const std::string& path, store::TTableCheck& check) {
 
 constexpr std::size_t kCopyBlock = 1 << 20;
 
-// Every byte of the file at `from` into a new file at `to`, on the disk
-// before it returns.
-void CopyWhole(const std::string& from, const std::string& to) {
+// Every byte of the file at `from` into a file made new at `to`, with the
+// permission bits (and where it may, the owner) of `from`, on the disk
+// before it returns. *made says whether `to` is the copy's, to be removed
+// if the copy fails: a name that was taken is someone else's.
+void CopyWhole(const std::string& from, const std::string& to, bool& made) {
+    made = false;
     platform::File in, out;
     if (const int code = in.OpenToRead(from)) throw platform::IoError(code, from);
-    if (const int code = out.Create(to)) throw platform::IoError(code, to);
+    if (const int code = out.CreateNewLike(to, in)) throw platform::IoError(code, to);
+    made = true;
     std::vector<char> block(kCopyBlock);
     for (std::size_t got; (got = in.Read(block.data(), block.size())) > 0;) out.Write(block.data(), got);
     out.Flush();
@@ -155,34 +160,76 @@ void RefuseCopy(const std::string& backup, const std::string& why, std::ostream&
     err << "abonix-cli check: копия \"" << backup << "\" " << why << "; таблица не тронута\n";
 }
 
-// The copy is made before the first byte changes and never over a file
-// that is there already, which may be the copy of an earlier repair. It is
-// written under another name and takes its own only when whole and on the
-// disk, so a copy that fails (a full disk) leaves nothing behind, and what
-// an interrupted one left under that name is simply written over.
-bool Backup(const std::string& path, const std::string& backup, std::ostream& err) {
+// Whether anything goes by the name: a file, a folder, or a link, even
+// one that leads nowhere.
+bool Taken(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::exists(PathOf(backup), error)) {
+    return std::filesystem::symlink_status(PathOf(path), error).type() != std::filesystem::file_type::not_found;
+}
+
+// A name for the copy while it is made that no one can have prepared.
+std::string PartialName(const std::string& backup) {
+    std::random_device random;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", static_cast<unsigned>(random()),
+                  static_cast<unsigned>(random()));
+    return backup + suffix;
+}
+
+// The whole copy takes the copy's name, never over anything there: a
+// second name made for it fails when the name is taken, a link's too. Where
+// the file system has no second names (FAT), the copy is renamed once the
+// name is seen free.
+bool Publish(const std::string& partial, const std::string& backup, std::ostream& err) {
+    std::error_code error;
+    std::filesystem::create_hard_link(PathOf(partial), PathOf(backup), error);
+    if (error && !Taken(backup)) {
+        error.clear();
+        std::filesystem::rename(PathOf(partial), PathOf(backup), error);
+    }
+    if (error) {
+        const bool taken = Taken(backup);
+        const std::string why = error.message();
+        std::filesystem::remove(PathOf(partial), error);
+        RefuseCopy(backup, taken ? "уже есть: уберите или переименуйте её" : "не сделана: " + why, err);
+        return false;
+    }
+    std::filesystem::remove(PathOf(partial), error);
+    return true;
+}
+
+// Earlier versions made the copy under the one name ТАБЛИЦА.bak.tmp; what
+// an interrupted one left there goes. Only a plain file: a link there was
+// put by someone else, and is no copy of ours.
+void RemoveOldLeftover(const std::string& backup) {
+    const std::string old = backup + ".tmp";
+    std::error_code error;
+    if (std::filesystem::symlink_status(PathOf(old), error).type() == std::filesystem::file_type::regular)
+        std::filesystem::remove(PathOf(old), error);
+}
+
+// The copy is made before the first byte changes and never over a file
+// that is there already, which may be the copy of an earlier repair, nor
+// through a link put at its name. It is written under a fresh name of its
+// own and takes the copy's name only when whole and on the disk, so a copy
+// that fails (a full disk) leaves nothing behind.
+bool Backup(const std::string& path, const std::string& backup, std::ostream& err) {
+    if (Taken(backup)) {
         RefuseCopy(backup, "уже есть: уберите или переименуйте её", err);
         return false;
     }
-    const std::string partial = backup + ".tmp";
-    std::filesystem::remove(PathOf(partial), error);
+    RemoveOldLeftover(backup);
+    const std::string partial = PartialName(backup);
+    bool made = false;
     try {
-        CopyWhole(path, partial);
+        CopyWhole(path, partial, made);
     } catch (const platform::IoError& e) {
-        std::filesystem::remove(PathOf(partial), error);
+        std::error_code error;
+        if (made) std::filesystem::remove(PathOf(partial), error);
         RefuseCopy(backup, std::string("не сделана: ") + e.what(), err);
         return false;
     }
-    std::filesystem::rename(PathOf(partial), PathOf(backup), error);
-    if (error) {
-        const std::string why = error.message();
-        std::filesystem::remove(PathOf(partial), error);
-        RefuseCopy(backup, "не сделана: " + why, err);
-        return false;
-    }
-    return true;
+    return Publish(partial, backup, err);
 }
 
 // Tells what a repair leaves as it is, when it cannot mend the findings.
