@@ -3,7 +3,9 @@
 // test process of its own started with QT_FONT_DPI=120 (see CMakeLists).
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -36,6 +38,20 @@ TEST_F(ScreenScaleTest, WindowScalesFromTheScreensLogicalDpi) {
         EXPECT_EQ(form->DBFIO->font().pixelSize(), 13);
         EXPECT_EQ(form->DBTable->font().pixelSize(), 13);
         EXPECT_EQ(QApplication::font().pixelSize(), 13);
+    }
+}
+
+// The note beside a field grows with the window's text and still wraps
+// within the window.
+TEST_F(ScreenScaleTest, TheNoteBesideAFieldFitsTheWindowAtEveryDensity) {
+    ShowActive();
+    for (QWidget* field : {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBKv)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus();
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("№"), Qt::NoModifier);
+        ExpectNoteWithinWindow(*form, *field);
+        ASSERT_NE(ShownNote(), nullptr);
+        EXPECT_EQ(ShownNote()->font().pixelSize(), form->DBFIO->font().pixelSize());
     }
 }
 

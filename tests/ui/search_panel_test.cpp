@@ -4,6 +4,8 @@
 // control back; characters the table cannot hold as themselves never get in.
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolTip>
 
@@ -296,6 +298,66 @@ TEST_F(SearchPanelTest, FieldsRefuseWhatTheTableCannotHold) {
         line->clear();
     }
     EXPECT_EQ(widgets::UnholdableMessage(U'\t').left(29), QStringLiteral("Управляющий символ U+0009 не "));
+}
+
+// The note on a refusal stays while refusals go on and while other fields
+// change, and goes at the field's next accepted change, whatever made it.
+TEST_F(SearchPanelTest, TheRefusalNoteGoesAtTheFieldsNextAcceptedChange) {
+    struct Change {
+        const char* what;
+        std::function<void(QLineEdit&)> make;
+        QString after;
+    };
+    const Change changes[] = {
+        {"typing 15", [](QLineEdit& line) { Type(&line, QStringLiteral("15")); }, QStringLiteral("115")},
+        {"Backspace", [](QLineEdit& line) { QTest::keyClick(&line, Qt::Key_Backspace); }, QString()},
+        {"a paste",
+         [](QLineEdit& line) {
+             QApplication::clipboard()->setText(QStringLiteral("Ив"));
+             QTest::keySequence(&line, QKeySequence::Paste);
+         },
+         QStringLiteral("1Ив")},
+        {"the Clear button", [this](QLineEdit&) { form->btErase->click(); }, QString()},
+    };
+    for (QWidget* field :
+         {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel), static_cast<QWidget*>(form->DBUl),
+          static_cast<QWidget*>(form->DBDom), static_cast<QWidget*>(form->DBKv)}) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(field->objectName().toStdString() + ", " + change.what);
+            auto* line = qobject_cast<QLineEdit*>(Line(field));
+            ASSERT_NE(line, nullptr);
+            form->btEraseClick(nullptr);
+            line->setFocus();
+            Type(line, QStringLiteral("1№"));
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), widgets::UnholdableMessage(U'№'));
+            Type(line, QStringLiteral("€"));
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), widgets::UnholdableMessage(U'€'));
+            QLineEdit* other = qobject_cast<QLineEdit*>(Line(field == form->DBKv ? form->DBDom : form->DBKv));
+            other->setText(QStringLiteral("7"));
+            EXPECT_TRUE(QToolTip::isVisible()) << "after a change of another field";
+
+            change.make(*line);
+            EXPECT_EQ(line->text(), change.after);
+            EXPECT_FALSE(QToolTip::isVisible());
+            EXPECT_EQ(ShownNote(), nullptr);
+        }
+    }
+}
+
+// The note, wider than the window on one line, wraps within the window
+// just beside the field it speaks of.
+TEST_F(SearchPanelTest, TheRefusalNoteWrapsWithinTheWindowBesideItsField) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(form->DBFIO), static_cast<QWidget*>(form->DBTel), static_cast<QWidget*>(form->DBUl),
+          static_cast<QWidget*>(form->DBDom), static_cast<QWidget*>(form->DBKv)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        Line(field)->setFocus();
+        Type(Line(field), QStringLiteral("№"));
+        ExpectNoteWithinWindow(*form, *field);
+        form->btEraseClick(nullptr);
+    }
 }
 
 // A value an older program stored with such a sign (here 0xB9, the number

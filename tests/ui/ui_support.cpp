@@ -1,6 +1,8 @@
 #include "ui_support.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 #include "text/cp1251.h"
@@ -52,6 +54,28 @@ testkit::DbfTable SmallPhoneBook() {
         Row({"2123456", "Иванченко О.О.", "Садовая", "5", "4"}), Row({"2654321", "Борисов Б.Б.", "Мира", "1", "6"}),
     };
     return t;
+}
+
+QLabel* ShownNote() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) return qobject_cast<QLabel*>(w);
+    return nullptr;
+}
+
+void ExpectNoteWithinWindow(const QWidget& window, const QWidget& field) {
+    QLabel* note = ShownNote();
+    ASSERT_NE(note, nullptr);
+    const QRect at = note->geometry();
+    EXPECT_TRUE(window.geometry().contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    const QRect fieldAt(field.mapToGlobal(QPoint(0, 0)), field.size());
+    EXPECT_TRUE(at.top() == fieldAt.bottom() + 1 || at.bottom() + 1 == fieldAt.top()) << at.top();
+    EXPECT_EQ(note->font(), field.font());
+    EXPECT_TRUE(note->wordWrap());
+    EXPECT_GE(at.height(), note->heightForWidth(at.width()));  // no line cut off
+    const int oneLine = note->fontMetrics().horizontalAdvance(note->text());
+    if (oneLine > window.width()) {
+        EXPECT_GE(at.height(), 2 * note->fontMetrics().height());
+    }
 }
 
 void TFormTest::SetUp() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QString>
 
 #include <deque>
@@ -66,6 +67,12 @@ public:
 testkit::DbfTable SmallPhoneBook();
 // Rows from UTF-8 values: phone, surname, street, house, flat.
 testkit::DbfRow Row(std::initializer_list<const char*> utf8Values);
+
+// The note beside a field that is on the screen (Qt's tip label), if any.
+QLabel* ShownNote();
+// Checks that the note on the screen stands within the window, wrapped to
+// it, under or over the field, all its lines shown, in the field's font.
+void ExpectNoteWithinWindow(const QWidget& window, const QWidget& field);
 
 // The main window, created at a chosen number of pixels per inch, on a
 // table registered by a first start that ran before the test.

@@ -44,8 +44,11 @@ void GuardWin1251(QLineEdit& line, QObject* sender, const TUnholdableEvent* hand
     auto* validator = new TWin1251Validator(&line);
     validator->Remember(line.text());
     line.setValidator(validator);
-    QObject::connect(&line, &QLineEdit::textChanged, validator,
-                     [validator](const QString& text) { validator->Remember(text); });
+    // An accepted change ends what the note said about the last refusal.
+    QObject::connect(&line, &QLineEdit::textChanged, validator, [validator, &line](const QString& text) {
+        validator->Remember(text);
+        HideFieldNote(line);
+    });
     QObject::connect(&line, &QLineEdit::inputRejected, &line, [validator, sender, handler] {
         Guarded([&] {
             if (handler && *handler) (*handler)(sender, validator->Refused());
