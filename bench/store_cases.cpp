@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "store/table_check.h"
+
 namespace bench {
 
 using store::TBase;
@@ -16,6 +18,14 @@ std::int64_t OpenAndClose(const std::string& path) {
     const std::int64_t count = base.FRecCount();
     base.Close();
     return count;
+}
+
+// The records the check read, so that a check that stopped early shows.
+std::int64_t CheckWholeTable(const std::string& path) {
+    store::TTableCheck check;
+    if (store::CheckTable(path, check) != store::TCheckStatus::Done)
+        throw std::runtime_error("the table " + path + " is not checked");
+    return check.wholeRecords;
 }
 
 std::int64_t ReadWholeTable(TBase& base) {
@@ -54,6 +64,9 @@ std::vector<StoreCase> StoreCases(TBase& base, const std::string& path, const Cr
         SortCase(base, "SortFound by fio (all records)", store::skFIO),
         SortCase(base, "SortFound by adr (all records)", store::skAdr),
         {"SeekRec(1) + ReadNext to the end", {}, [&base] { return ReadWholeTable(base); }},
+        {"Count, FIO prefix", {}, [&base, byFio] { return std::int64_t{base.Count(byFio)}; }},
+        {"CountExt, TEL pattern", {}, [&base, byTel] { return std::int64_t{base.CountExt(byTel)}; }},
+        {"CheckTable (check)", {}, [path] { return CheckWholeTable(path); }},
     };
 }
 
