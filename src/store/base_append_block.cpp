@@ -21,7 +21,7 @@ constexpr std::size_t kAppendBlock = 1 << 20;
 
 // An append leaves the position past the new last record, so both the new
 // record and the one after it need a 32-bit number (as AppendRec requires).
-std::int32_t TBase::RoomToAppend() const { return std::max(INT32_MAX - 1 - recCount_, 0); }
+std::int32_t TBase::RoomToAppend() const { return std::max(dbf::kMostRecords - recCount_, 0); }
 
 void TBase::AppendRecs(std::span<const TBaseRec> recs) {
     AppendRun run(*this);
@@ -38,7 +38,7 @@ TBase::AppendRun::AppendRun(TBase& base) : base_(base), change_(std::make_unique
     headerCount_ = base_.HeaderCount();
     wholeRecords_ = base_.WholeRecordsInFile();
     first_ = change_->Records() + 1;
-    room_ = std::max(INT32_MAX - 1 - change_->Records(), 0);
+    room_ = std::max(dbf::kMostRecords - change_->Records(), 0);
     writeAt_ = base_.ImageOffset(first_);
     sizeBefore_ = change_->SizeBefore();
     markBefore_ = ByteAt(base_.RecordOffset(first_));

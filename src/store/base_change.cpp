@@ -1,6 +1,7 @@
 #include "store/base_change.h"
 
 #include <algorithm>
+#include <string>
 
 #include "store/dbf_layout.h"
 
@@ -31,7 +32,24 @@ TBase::Change::~Change() {
     base_.UnlockChanges();
 }
 
+// Nothing is written past the end mark that follows record kMostRecords:
+// a record there would have a number the count cannot hold, and the next
+// change, which bounds the count so, would write over it. Refused before
+// the first byte of an append that goes past it.
+namespace {
+
+void RequireWithinCount(std::int64_t end, std::int64_t limit, const std::string& fileName, std::int32_t records) {
+    if (end <= limit) return;
+    throw ERecordRange("Добавление записи: в таблице \"" + fileName + "\" уже " + std::to_string(records) +
+                       " записей, а больше " + std::to_string(dbf::kMostRecords) +
+                       " счётчик записей не держит; таблица не изменена");
+}
+
+}  // namespace
+
 void TBase::Change::Write(std::int64_t offset, const void* bytes, std::size_t n) {
+    RequireWithinCount(offset + static_cast<std::int64_t>(n), base_.RecordOffset(dbf::kMostRecords + 1) + 1,
+                       base_.fileName_, records_);
     platform::File& file = base_.file_;
     // Only what the file held before the change is kept: cutting puts back
     // the rest, so that a large write past the end keeps nothing.
@@ -48,6 +66,7 @@ void TBase::Change::Write(std::int64_t offset, const void* bytes, std::size_t n)
 }
 
 void TBase::Change::WriteCount(std::int32_t count) {
+    if (count > dbf::kMostRecords) RequireWithinCount(count, dbf::kMostRecords, base_.fileName_, records_);
     unsigned char bytes[dbf::kCountSize];
     dbf::EncodeCount(count, bytes);
     Write(dbf::kCountAt, bytes, sizeof bytes);

@@ -45,6 +45,11 @@ inline constexpr char kPresent = ' ';
 inline constexpr char kDeleted = '*';
 inline constexpr char kEndMark = 0x1A;
 inline constexpr std::uint16_t kMaxRecLen = 255;
+// The most records a table may count. The count is a signed 32-bit number,
+// and the store numbers the place past the last record as well as the one a
+// scan reaches when its read meets the end: both must fit. Every change
+// that would put a record past this number is refused, by TBase::Change.
+inline constexpr std::int32_t kMostRecords = INT32_MAX - 2;
 
 // Language drivers that mark code page 866: "Russian OEM" and "Russian
 // MS-DOS"; 0 states none (LibreOffice writes it so).
