@@ -2,6 +2,8 @@
 // left untouched whenever a command is refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -343,6 +345,29 @@ TEST_F(CliTest, TwoDashesEndTheOptions) {
     r = RunCli({"append", "--", path_, "--", "-", "x", "1", "2"});  // a later "--" is a value
     EXPECT_EQ(r.out, "4\n") << r.err;
     EXPECT_EQ(RunCli({"get", path_, "4"}).out, "4\t--    \t-           \tx       \t1  \t2  \n");
+}
+
+// At the most records the count holds, an append is refused with a word
+// and writes nothing, each time: the file is sparse, its records tiny.
+TEST_F(CliTest, AnAppendPastTheCountsLimitIsRefusedEveryTime) {
+    constexpr std::int32_t kMostRecords = INT32_MAX - 2;
+    DbfTable full;
+    full.fields = {{"TEL", 1}, {"FIO", 1}, {"UL", 1}, {"DOM", 1}, {"KV", 1}};
+    full.countDelta = kMostRecords;
+    full.endMark = false;
+    full.WriteTo(path_);
+    std::filesystem::resize_file(path_, full.HeaderLen() + static_cast<std::uintmax_t>(kMostRecords) * full.RecLen());
+    std::ofstream(path_, std::ios::binary | std::ios::app).put(0x1A);
+    const auto size = std::filesystem::file_size(path_);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto r = RunCli({"append", path_, "1", "2", "3", "4", "5"});
+        EXPECT_EQ(r.status, 4) << r.out;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("счётчик записей не держит"), std::string::npos) << r.err;
+        EXPECT_EQ(std::filesystem::file_size(path_), size);
+    }
+    EXPECT_EQ(RunCli({"info", path_}).out.find("Записей по заголовку: 2147483645\n") != std::string::npos, true);
 }
 
 TEST_F(CliTest, HelpOnEveryCommand) {
