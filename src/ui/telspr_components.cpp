@@ -12,6 +12,7 @@ namespace ui {
 void TForm1::CreateComponents() {
     odBase.Filter = QStringLiteral("Телефонная база данных|*.dbf");
     odBase.DefaultExt = QStringLiteral("*.dbf");
+    // Until a choice is asked for: SelectBase sets the place for each one.
     odBase.InitialDir = FirstTablePlace();
 
     // Created stopped; the clock face's part decides when it runs.

@@ -13,6 +13,7 @@
 #include "ui/globals.h"
 #include "ui/street_list.h"
 #include "ui/table_path.h"
+#include "ui/table_place.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/cursor.h"
@@ -37,6 +38,11 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
     CloseTable();
     if (Ask) {
         odBase.Title = QStringLiteral("Выберете используемую базу");
+        // The dialog opens at the table in use, whose name a cancel or an
+        // Enter keeps; the demo is offered only while there is none.
+        const TablePlace place = DialogPlace(TablePathText(BaseInfo.BaseFileName()));
+        odBase.InitialDir = place.initialDir;
+        odBase.FileName = place.fileName;
         for (;;) {
             const bool chosen = odBase.Execute();
             if (!chosen && MayCancel) return false;

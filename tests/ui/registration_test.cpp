@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -213,6 +214,80 @@ TEST_F(RegistrationTest, FirstDialogOpensAtTheFirstTablePlace) {
     ASSERT_EQ(dialogs.FileRequests.size(), 1u);
     EXPECT_EQ(dialogs.FileRequests[0].InitialDir, ui::FirstTablePlace());
     EXPECT_EQ(dialogs.FileRequests[0].FileName, QString());
+}
+
+// With a table in use the dialog opens in its folder with its name chosen;
+// the first place is offered only without a table, or without its folder.
+TEST(TablePlaceTest, TheDialogOpensAtTheTableInUse) {
+    testkit::TempDir dir;
+    const QString tables = QDir::fromNativeSeparators(Q(dir.File("tables")));
+    std::filesystem::create_directories(dir.File("tables"));
+    const QString table = tables + QStringLiteral("/book.dbf");
+    testkit::WriteFileBytes(table.toStdString(), "");
+    const QString first = QStringLiteral("/demo/phonebook.dbf");
+    const struct {
+        const char* what;
+        QString inUse;
+        QString initialDir;
+        QString fileName;
+    } cases[] = {
+        {"no table yet", QString(), first, QString()},
+        {"a table", table, tables, table},
+        {"a table with a path the other way", QDir::toNativeSeparators(table), tables, table},
+        {"a table gone from its folder", tables + QStringLiteral("/gone.dbf"), tables, QString()},
+        {"a table whose folder is gone", QDir::fromNativeSeparators(Q(dir.File("gone"))) + QStringLiteral("/book.dbf"),
+         first, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ui::TablePlace place = ui::DialogPlace(c.inUse, first);
+        EXPECT_EQ(QDir::fromNativeSeparators(place.initialDir), c.initialDir);
+        EXPECT_EQ(QDir::fromNativeSeparators(place.fileName), c.fileName);
+    }
+}
+
+// "&Файл базы" opens at the table in use however it came to be used: chosen
+// in the dialog, named on the command line, or registered by an earlier run.
+TEST_F(RegistrationTest, TheFileDialogOpensAtTheTableInUseNotTheDemo) {
+    const std::string first = WriteTable(SmallPhoneBook());
+    std::filesystem::create_directories(folder.Table("other"));
+    const std::string second = WriteTable(SmallPhoneBook(), "other/second.dbf");
+    std::filesystem::create_directories(folder.Table("third"));
+    const std::string third = WriteTable(SmallPhoneBook(), "third/third.dbf");
+    const auto folderOf = [](const std::string& path) { return QFileInfo(Q(path)).absolutePath(); };
+    const auto expectAt = [&](const std::string& table) {
+        ASSERT_FALSE(dialogs.FileRequests.empty());
+        const widgets::TOpenFileRequest& request = dialogs.FileRequests.back();
+        EXPECT_EQ(QDir::fromNativeSeparators(request.InitialDir), folderOf(table));
+        EXPECT_EQ(QDir::fromNativeSeparators(request.FileName), QDir::fromNativeSeparators(Q(table)));
+    };
+
+    dialogs.FileAnswers = {Q(first)};
+    Start();
+    dialogs.FileAnswers = {Q(second)};
+    form->mmBase_fileopen->Action()->trigger();  // chosen in the dialog
+    form->mmBase_fileopen->Action()->trigger();  // cancelled
+    SCOPED_TRACE("after choosing another table");
+    expectAt(second);
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{kWelcome});
+
+    form.reset();
+    dialogs.FileRequests.clear();
+    Start();
+    EXPECT_TRUE(dialogs.FileRequests.empty());
+    form->mmBase_fileopen->Action()->trigger();
+    SCOPED_TRACE("in a new run");
+    expectAt(second);
+
+    form.reset();
+    dialogs.FileRequests.clear();
+    Start(third);
+    EXPECT_TRUE(dialogs.FileRequests.empty());
+    form->mmBase_fileopen->Action()->trigger();
+    SCOPED_TRACE("named on the command line");
+    expectAt(third);
+    EXPECT_EQ(dialogs.FileRequests.size(), 1u);
+    EXPECT_TRUE(TelBase->FOpen());
 }
 
 TEST(StreetCollatorTest, RussianOrderWithCaseIgnored) {
