@@ -23,15 +23,6 @@ using dbf::kEndMark;
 using dbf::kPresent;
 constexpr std::size_t kReadAheadBlock = 256 * 1024;
 
-// After an append the position lies past the new last record, so both the
-// new record and the one after it need a 32-bit number; a table that counts
-// more records refuses the append before anything is written.
-void RequireRoomToAppend(std::int32_t recCount, const std::string& fileName) {
-    if (recCount < INT32_MAX - 1) return;
-    throw ERecordRange("Добавление записи: в таблице \"" + fileName + "\" уже " + std::to_string(recCount) +
-                       " записей, больше номеров нет");
-}
-
 std::string HeaderFaultText(dbf::HeaderFault fault, std::uint16_t headerLen, std::int64_t fileSize,
                             const dbf::Descriptors& descriptors) {
     switch (fault) {
@@ -152,7 +143,7 @@ std::uint8_t TBase::Close() {
 // that a scan's position past the record whose read found the end fits.
 std::int32_t TBase::WholeRecordsBy(std::int64_t fileSize) const {
     const std::int64_t records = dbf::WholeRecords(headerLen_, recLen_, fileSize);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(records, dbf::kMostRecords));
 }
 
 // Past the records the store counts, the end mark in a record's flag ends
@@ -165,7 +156,7 @@ std::int32_t TBase::RecordsHeldBy(std::int64_t fileSize) {
     };
     const std::int64_t records = dbf::RecordsOfTable(headerLen_, recLen_, fileSize, recCount_, readAt);
     file_.Seek(position);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(records, dbf::kMostRecords));
 }
 
 // The count as the header gives it now, whatever the file holds.
@@ -352,7 +343,6 @@ void TBase::Overwrite(std::int32_t n, const TBaseRec& rec, const TBaseRec* found
 // or a process killed there leaves every byte of the table as it was.
 void TBase::Append(const TBaseRec& rec) {
     Change change(*this, "Добавление записи");
-    RequireRoomToAppend(change.Records(), fileName_);
     const std::int32_t n = change.Records() + 1;
     std::string image = BuildFields(rec);
     image += kEndMark;

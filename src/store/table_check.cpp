@@ -290,7 +290,7 @@ TCheckStatus CheckOpenFile(platform::File& in, TTableCheck& result, std::size_t 
     const std::int64_t records =
         dbf::RecordsOfTable(result.headerLen, result.recLen, result.fileSize, result.headerCount,
                             [&in](std::int64_t at, char* into, std::size_t n) { return in.ReadAt(at, into, n); });
-    result.wholeRecords = static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX - 2));
+    result.wholeRecords = static_cast<std::int32_t>(std::min<std::int64_t>(records, dbf::kMostRecords));
     if (result.headerCount != result.wholeRecords)
         found.Add(TFindingKind::CountDiffers, dbf::kCountAt, result.headerCount, result.wholeRecords);
     CheckRecords(in, layout, result, listPerKind, found);
