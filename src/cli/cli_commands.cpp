@@ -86,7 +86,14 @@ std::string ShowName(const std::string& name) {
     return shown;
 }
 
-std::string Shown(const std::string& dos) { return "\"" + FromStore(dos) + "\""; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) of the same text
+// made with "\"" + ... in a Release build.
+std::string Shown(const std::string& dos) {
+    std::string shown = "\"";
+    shown += FromStore(dos);
+    shown += '"';
+    return shown;
+}
 
 // A value longer than its field would lose its end: the store keeps only
 // what the field holds. It is refused, as import refuses it, unless
