@@ -16,9 +16,7 @@
 #include <utility>
 
 #include "store/base.h"
-#include "testkit/dbf_writer.h"
-#include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "twelve_entries.h"
 #include "ui/dialogs/about.h"
 #include "ui/dialogs/pbar.h"
 #include "ui/program.h"
@@ -28,22 +26,6 @@
 #include "user_folder.h"
 
 namespace {
-
-std::string Dos(const char* utf8) { return WinToDos(*text::Utf8ToCp1251(utf8)); }
-
-testkit::DbfTable DemoTable() {
-    testkit::DbfTable table;
-    const char* rows[][5] = {
-        {"2345601", "Петров А.И.", "Ленина", "12", "3"},   {"2345602", "Петрова Н.С.", "Мира", "5а", "17"},
-        {"2345603", "Сидоров В.В.", "Садовая", "1", "1"},  {"2345604", "Иванов П.П.", "Ленина", "14", "44"},
-        {"2345605", "Кузнецов Е.Г.", "Мира", "7", "2"},    {"2345606", "Смирнова О.Л.", "Садовая", "3", "12"},
-        {"2345607", "Попов Д.А.", "Гагарина", "22", "8"},  {"2345608", "Васильев К.М.", "Ленина", "16", "30"},
-        {"2345609", "Новикова Т.Р.", "Мира", "9", "5"},    {"2345610", "Фёдоров Ю.Б.", "Гагарина", "2", "61"},
-        {"2345611", "Морозов С.Е.", "Садовая", "11", "9"}, {"2345612", "Волкова Л.Ф.", "Ленина", "20", "7"},
-    };
-    for (const auto& r : rows) table.rows.push_back({{Dos(r[0]), Dos(r[1]), Dos(r[2]), Dos(r[3]), Dos(r[4])}});
-    return table;
-}
 
 // Both image lists side by side, four times their size.
 QImage ArtSheet(const ui::TForm1& form) {
@@ -91,7 +73,7 @@ int main(int argc, char** argv) {
     // A registry and a table of the run's own.
     uitest::TUserFolder folder;
     const std::string table = folder.Table("demo.dbf");
-    DemoTable().WriteTo(table);
+    uitest::TwelveEntries().WriteTo(table);
     TAnswers answers(QString::fromStdString(table));
 
     ui::TForm1 form;

@@ -27,10 +27,8 @@
 #include <windows.h>
 #endif
 
-#include "testkit/dbf_writer.h"
 #include "testkit/temp_dir.h"
-#include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "twelve_entries.h"
 #include "ui/program.h"
 #include "ui/telspr.h"
 #include "ui/widgets/application.h"
@@ -38,24 +36,6 @@
 #include "ui/widgets/user_dialogs.h"
 
 namespace {
-
-std::string Dos(const char* utf8) { return WinToDos(*text::Utf8ToCp1251(utf8)); }
-
-// Twelve entries: more than the grid shows at once, so that its columns
-// make room for the vertical scroll bar when it lists them all.
-testkit::DbfTable TwelveEntries() {
-    testkit::DbfTable table;
-    const char* rows[][5] = {
-        {"2345601", "Петров А.И.", "Ленина", "12", "3"},   {"2345602", "Петрова Н.С.", "Мира", "5а", "17"},
-        {"2345603", "Сидоров В.В.", "Садовая", "1", "1"},  {"2345604", "Иванов П.П.", "Ленина", "14", "44"},
-        {"2345605", "Кузнецов Е.Г.", "Мира", "7", "2"},    {"2345606", "Смирнова О.Л.", "Садовая", "3", "12"},
-        {"2345607", "Попов Д.А.", "Гагарина", "22", "8"},  {"2345608", "Васильев К.М.", "Ленина", "16", "30"},
-        {"2345609", "Новикова Т.Р.", "Мира", "9", "5"},    {"2345610", "Фёдоров Ю.Б.", "Гагарина", "2", "61"},
-        {"2345611", "Морозов С.Е.", "Садовая", "11", "9"}, {"2345612", "Волкова Л.Ф.", "Ленина", "20", "7"},
-    };
-    for (const auto& r : rows) table.rows.push_back({{Dos(r[0]), Dos(r[1]), Dos(r[2]), Dos(r[3]), Dos(r[4])}});
-    return table;
-}
 
 // The first start's file dialog answered with the table, its messages unseen.
 class TAnswers : public widgets::TUserDialogs {
@@ -159,7 +139,7 @@ int main(int argc, char** argv) {
     testkit::TempDir temp;
     const TScratchRegistry registry(temp);
     const std::string table = temp.File("places.dbf");
-    TwelveEntries().WriteTo(table);
+    uitest::TwelveEntries().WriteTo(table);
     TAnswers answers(QString::fromStdString(table));
 
     ui::TForm1 form;
