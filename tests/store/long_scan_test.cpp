@@ -39,6 +39,19 @@ protected:
         return found;
     }
 
+    // Surname and street criteria that find every record, many, a few and none.
+    struct Criterion {
+        const char* what;
+        std::string fio, ul;
+    };
+    static std::vector<Criterion> Criteria() {
+        return {
+            {"every record", "", ""},    {"one in a thousand", Dos("Петров"), ""},
+            {"most", Dos("Иванов"), ""}, {"two criteria", Dos("Сидоров"), Dos("Мира")},
+            {"none", Dos("Яшин"), ""},
+        };
+    }
+
     std::vector<TBaseRec> Found() const {
         std::vector<TBaseRec> found(static_cast<std::size_t>(base_->FoundCount()));
         for (std::int32_t i = 1; i <= base_->FoundCount(); ++i) base_->GetFound(i, found[i - 1]);
@@ -50,15 +63,7 @@ TEST_F(LongScanTest, EveryRunOfRecordsLandsInFileOrder) {
     for (bool endMark : {true, false}) {
         SCOPED_TRACE(endMark ? "with the end mark" : "without the end mark: the last record one byte short");
         OpenTable(Long(endMark));
-        const struct {
-            const char* what;
-            std::string fio, ul;
-        } cases[] = {
-            {"every record", "", ""},    {"one in a thousand", Dos("Петров"), ""},
-            {"most", Dos("Иванов"), ""}, {"two criteria", Dos("Сидоров"), Dos("Мира")},
-            {"none", Dos("Яшин"), ""},
-        };
-        for (const auto& c : cases) {
+        for (const auto& c : Criteria()) {
             SCOPED_TRACE(c.what);
             TBaseRec criteria;
             criteria.FIO = c.fio;
@@ -81,16 +86,7 @@ TEST_F(LongScanTest, ACountOnEveryCoreIsTheCountOfOneReadingInOrder) {
     for (bool endMark : {true, false}) {
         SCOPED_TRACE(endMark ? "with the end mark" : "without the end mark: the last record one byte short");
         OpenTable(Long(endMark));
-        const struct {
-            const char* what;
-            std::string fio, ul;
-        } cases[] = {
-            {"one in a thousand", Dos("Петров"), ""},
-            {"most", Dos("Иванов"), ""},
-            {"two criteria", Dos("Сидоров"), Dos("Мира")},
-            {"none", Dos("Яшин"), ""},
-        };
-        for (const auto& c : cases) {
+        for (const auto& c : Criteria()) {
             SCOPED_TRACE(c.what);
             TBaseRec criteria;
             criteria.FIO = c.fio;

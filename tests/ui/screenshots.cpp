@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "first_start_answers.h"
 #include "store/base.h"
 #include "twelve_entries.h"
 #include "ui/dialogs/about.h"
@@ -40,19 +41,6 @@ QImage ArtSheet(const ui::TForm1& form) {
     return sheet;
 }
 
-// Answers the first start's file dialog with the demo table and lets the
-// messages pass unseen.
-class TAnswers : public widgets::TUserDialogs {
-public:
-    explicit TAnswers(QString table) : table_(std::move(table)) { widgets::SetUserDialogs(this); }
-    ~TAnswers() override { widgets::SetUserDialogs(nullptr); }
-    void Message(const QString&, const QString&) override {}
-    std::optional<QString> OpenFile(const widgets::TOpenFileRequest&) override { return table_; }
-
-private:
-    QString table_;
-};
-
 bool Save(QWidget& w, const QString& path) {
     const bool ok = w.grab().toImage().save(path);
     std::printf("%s %s\n", ok ? "saved" : "could not save", path.toUtf8().constData());
@@ -74,7 +62,7 @@ int main(int argc, char** argv) {
     uitest::TUserFolder folder;
     const std::string table = folder.Table("demo.dbf");
     uitest::TwelveEntries().WriteTo(table);
-    TAnswers answers(QString::fromStdString(table));
+    uitest::TFirstStartAnswers answers(QString::fromStdString(table));
 
     ui::TForm1 form;
     form.show();

@@ -27,6 +27,7 @@
 #include <windows.h>
 #endif
 
+#include "first_start_answers.h"
 #include "testkit/temp_dir.h"
 #include "twelve_entries.h"
 #include "ui/program.h"
@@ -36,18 +37,6 @@
 #include "ui/widgets/user_dialogs.h"
 
 namespace {
-
-// The first start's file dialog answered with the table, its messages unseen.
-class TAnswers : public widgets::TUserDialogs {
-public:
-    explicit TAnswers(QString table) : table_(std::move(table)) { widgets::SetUserDialogs(this); }
-    ~TAnswers() override { widgets::SetUserDialogs(nullptr); }
-    void Message(const QString&, const QString&) override {}
-    std::optional<QString> OpenFile(const widgets::TOpenFileRequest&) override { return table_; }
-
-private:
-    QString table_;
-};
 
 // The registration goes where no user's does: on Linux into a registry file
 // in the run's folder; on Windows into a scratch key that stands in for
@@ -140,7 +129,7 @@ int main(int argc, char** argv) {
     const TScratchRegistry registry(temp);
     const std::string table = temp.File("places.dbf");
     uitest::TwelveEntries().WriteTo(table);
-    TAnswers answers(QString::fromStdString(table));
+    uitest::TFirstStartAnswers answers(QString::fromStdString(table));
 
     ui::TForm1 form;
     if (form.ProgramEnded()) return 1;
