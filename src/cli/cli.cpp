@@ -232,27 +232,36 @@ void PrintRec(std::ostream& out, const TBaseRec& rec) {
 
 namespace {
 
-std::string OpenFailure(const std::string& path, std::uint8_t status) {
+std::string OpenFailure(const std::string& path, std::uint8_t status, Access access) {
     if (status == store::stNoFileName) return "не задано имя файла";
     if (status == store::stAlreadyOpen) return "таблица уже открыта";
-    return WhyNotOpened(path, "заголовок файла не похож на таблицу из пяти полей");
+    return WhyNotOpened(path, "заголовок файла не похож на таблицу из пяти полей", access);
 }
 
 }  // namespace
 
 // The store only says that no file goes by the name, or that it did not
-// open: the system tells why, as it opens the file for reading and writing.
-std::string WhyNotOpened(const std::string& path, const std::string& otherwise) {
+// open: the system tells why, as it opens the file the same way.
+std::string WhyNotOpened(const std::string& path, const std::string& otherwise, Access access) {
     platform::File probe;
-    if (const int code = probe.Open(path); code != 0) return platform::IoError::Reason(code);
-    probe.Close();
-    return otherwise;
+    const int code = access == Access::Read ? probe.OpenToRead(path) : probe.Open(path);
+    if (code == 0) {
+        probe.Close();
+        return otherwise;
+    }
+    if (access == Access::Change && probe.OpenToRead(path) == 0) {
+        probe.Close();
+        return "файл можно только читать (" + platform::IoError::Reason(code) + "), а команда меняет таблицу; " +
+               "ничего не записано";
+    }
+    return platform::IoError::Reason(code);
 }
 
-OpenTable::OpenTable(const std::string& path) {
+OpenTable::OpenTable(const std::string& path, Access access) {
     base_.SetFileName(path);
-    const std::uint8_t status = base_.Open();
-    if (status != store::stDone) throw OpenError("таблица \"" + path + "\" не открыта: " + OpenFailure(path, status));
+    const std::uint8_t status = access == Access::Read ? base_.OpenToRead() : base_.Open();
+    if (status != store::stDone)
+        throw OpenError("таблица \"" + path + "\" не открыта: " + OpenFailure(path, status, access));
 }
 
 OpenTable::~OpenTable() { base_.Close(); }
@@ -286,6 +295,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             err << "abonix-cli " << c.name << ": " << e.what() << "\n";
             return kCannotOpen;
         } catch (const store::ETableHeader& e) {
+            err << "abonix-cli " << c.name << ": " << e.what() << "\n";
+            return kCannotOpen;
+        } catch (const store::ETableReadOnly& e) {
             err << "abonix-cli " << c.name << ": " << e.what() << "\n";
             return kCannotOpen;
         } catch (const store::EStaleRecord& e) {

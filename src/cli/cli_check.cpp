@@ -115,7 +115,8 @@ void Check(const std::string& path, store::TTableCheck& check) {
     switch (store::CheckTable(path, check)) {
         case store::TCheckStatus::Done: return;
         case store::TCheckStatus::NoSuchFile:
-            throw OpenError("файл \"" + path + "\" не открыт: " + WhyNotOpened(path, "файла с таким именем нет"));
+            throw OpenError("файл \"" + path +
+                            "\" не открыт: " + WhyNotOpened(path, "файла с таким именем нет", Access::Read));
         case store::TCheckStatus::CannotRead: throw OpenError("файл \"" + path + "\" не читается");
         case store::TCheckStatus::NotATable:
             throw OpenError("файл \"" + path + "\" короче заголовка таблицы с пятью полями (192 байта)");
@@ -277,7 +278,7 @@ int Repair(const std::string& path, std::ostream& out, std::ostream& err) {
     table.SetFileName(path);
     if (table.Open() != store::stDone) {
         Report(check, out);
-        OpenTable refused(path);  // raises the store's refusal
+        OpenTable refused(path, Access::Change);  // raises the store's refusal
         return kFindings;
     }
     ChangesHeld held(table);

@@ -154,7 +154,7 @@ auto RefusedUnlessExpected(TBase& table, std::int32_t n, const TBaseRec& expecte
 
 int CmdInfo(const Args& args, std::ostream& out) {
     RequireArgs(args, 1);
-    OpenTable table(args[0]);
+    OpenTable table(args[0], Access::Read);
     static const std::pair<store::TFieldIndex, const char*> kFields[] = {{store::fiTel, "телефон"},
                                                                          {store::fiFIO, "ФИО"},
                                                                          {store::fiUl, "улица"},
@@ -185,7 +185,7 @@ int CmdFind(const Args& args, std::ostream& out) {
         if (args[i] != "--count") throw UsageError("неизвестный ключ \"" + args[i] + "\"");
         countOnly = true;
     }
-    OpenTable table(args[0]);
+    OpenTable table(args[0], Access::Read);
     if (countOnly) {  // counted in place: no record is copied, and the order does not matter
         out << (search.ext ? table->CountExt(search.criteria) : table->Count(search.criteria)) << "\n";
         return kDone;
@@ -202,7 +202,7 @@ int CmdFind(const Args& args, std::ostream& out) {
 int CmdGet(const Args& args, std::ostream& out) {
     RequireArgs(args, 2);
     const std::int32_t n = ParseRecNo(args[1], args[0]);
-    OpenTable table(args[0]);
+    OpenTable table(args[0], Access::Read);
     TBaseRec rec;
     if (n >= 1 && n <= table->FRecCount()) table->ReadRec(n, rec);
     if (rec.RecNo != n || n < 1)
@@ -217,7 +217,7 @@ int CmdAppend(const Args& given, std::ostream& out, std::ostream& err) {
     const bool truncate = TakeTruncate(args);
     RequireArgs(args, 6);
     TBaseRec rec = RecFromArgs(args, 1, true);
-    OpenTable table(args[0]);
+    OpenTable table(args[0], Access::Change);
     FitFields(rec, table->FieldLayout(), truncate, "append", err);
     table->AppendRec(rec);
     out << table->FRecCount() << "\n";
@@ -231,7 +231,7 @@ int CmdUpdate(const Args& given, std::ostream& /*out: prints nothing*/, std::ost
     TBaseRec rec = RecFromArgs(args, 2, true);
     rec.RecNo = ParseRecNo(args[1], args[0]);
     const std::optional<TBaseRec> found = ExpectedFromArgs(args, 7, rec.RecNo);
-    OpenTable table(args[0]);
+    OpenTable table(args[0], Access::Change);
     FitFields(rec, table->FieldLayout(), truncate, "update", err);
     if (found)
         RefusedUnlessExpected(*table, rec.RecNo, *found, [&] { table->UpdateRec(rec, *found); });
@@ -244,7 +244,7 @@ int CmdDelete(const Args& args, std::ostream& out) {
     if (args.size() < 2) RequireArgs(args, 2);
     const std::int32_t n = ParseRecNo(args[1], args[0]);
     const std::optional<TBaseRec> found = ExpectedFromArgs(args, 2, n);
-    OpenTable table(args[0]);
+    OpenTable table(args[0], Access::Change);
     if (found)
         out << RefusedUnlessExpected(*table, n, *found, [&] { return table->DeleteRec(*found); }) << "\n";
     else

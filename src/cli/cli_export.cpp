@@ -88,7 +88,7 @@ void AppendRow(const ExportOptions& o, const FieldWidths& widths, const std::arr
 
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     const ExportOptions o = ParseExportOptions(args);
-    OpenTable table(args[0]);
+    OpenTable table(args[0], Access::Read);
     const std::int32_t found = RunSearch(*table, o.search);
     if (o.format == TextFormat::Tsv && !FitsTsv(*table, found, err)) return kFindings;
 

@@ -309,7 +309,7 @@ int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
     const ImportOptions o = ParseImportOptions(args);
     const std::string prefix = "abonix-cli import: ";
     Input input(o.file);
-    OpenTable table(o.table);
+    OpenTable table(o.table, Access::Change);
     // From here to the end other changes of the table wait: what it holds
     // now is what the rows are added to.
     table->RequireChangeable("Импорт");

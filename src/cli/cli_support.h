@@ -49,10 +49,16 @@ void AppendFromStore(std::string& out, std::string_view dos);
 // the value cannot go into the store. Nothing is appended then.
 bool AppendValueToStore(std::string& out, std::string_view utf8, char32_t* bad);
 
-// Why the file at path does not open for reading and writing, in plain
-// words ("имя файла длиннее, чем позволяет система (ENAMETOOLONG)"), or
-// `otherwise` when it does.
-std::string WhyNotOpened(const std::string& path, const std::string& otherwise);
+// How a command opens its table: a command that only reads opens it for
+// reading, so that a table the user may not write (mode 444, a read-only
+// share) is still searched, listed and exported.
+enum class Access { Change, Read };
+
+// Why the file at path does not open as `access` wants, in plain words
+// ("имя файла длиннее, чем позволяет система (ENAMETOOLONG)"), or
+// `otherwise` when it does. A file that opens for reading alone is said to
+// be so when a change wanted it.
+std::string WhyNotOpened(const std::string& path, const std::string& otherwise, Access access);
 
 // A record number; a number outside 32 bits is a record outside the table.
 std::int32_t ParseRecNo(const std::string& text, const std::string& table);
@@ -66,10 +72,11 @@ void AppendRecLine(const std::array<std::string_view, 5>& fields, const FieldWid
 FieldWidths FoundFieldWidths(const store::TBase& table);
 void PrintRec(std::ostream& out, const store::TBaseRec& rec);
 
-// The table opened with SetFileName and Open for one command, closed after it.
+// The table opened with SetFileName and Open (OpenToRead for Access::Read)
+// for one command, closed after it.
 class OpenTable {
 public:
-    explicit OpenTable(const std::string& path);
+    OpenTable(const std::string& path, Access access);
     ~OpenTable();
     OpenTable(const OpenTable&) = delete;
     OpenTable& operator=(const OpenTable&) = delete;

@@ -56,11 +56,15 @@ void TBase::SetFileName(const std::string& name) {
     if (!open_) fileName_ = name;
 }
 
-std::uint8_t TBase::Open() {
+std::uint8_t TBase::Open() { return OpenFile(true); }
+
+std::uint8_t TBase::OpenToRead() { return OpenFile(false); }
+
+std::uint8_t TBase::OpenFile(bool write) {
     if (open_) return stAlreadyOpen;
     if (fileName_.empty()) return stNoFileName;
     if (!platform::File::Exists(fileName_)) return stNoSuchFile;
-    if (file_.Open(fileName_) != 0) return stCannotOpen;
+    if ((write ? file_.Open(fileName_) : file_.OpenToRead(fileName_)) != 0) return stCannotOpen;
     std::uint8_t status = stCannotOpen;
     try {
         status = ReadHeader();
@@ -73,6 +77,7 @@ std::uint8_t TBase::Open() {
         return status;
     }
     open_ = true;
+    readOnly_ = !write;
     SeekRec(1);
     rec_ = TBaseRec{};
     rec_.Tel.assign(layout_[fiTel].Len, kBlank);

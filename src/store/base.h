@@ -81,6 +81,13 @@ public:
     explicit ETableHeader(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A change refused because the store opened the table for reading only
+// (OpenToRead): nothing is written.
+class ETableReadOnly : public std::runtime_error {
+public:
+    explicit ETableReadOnly(const std::string& message) : std::runtime_error(message) {}
+};
+
 // Status codes of Open and Close.
 enum : std::uint8_t {
     stDone = 0,
@@ -119,6 +126,11 @@ public:
 
     void SetFileName(const std::string& name);  // ignored while open
     std::uint8_t Open();
+    // The same for reading only, for a table the user may not write (a file
+    // of mode 444, a read-only share): searches and reads go on as usual,
+    // and every change, and LockChanges, raises ETableReadOnly before
+    // anything is locked or written.
+    std::uint8_t OpenToRead();
     // Gives the file up even when closing it fails (status 3: changes made
     // before may not have reached the file): the store is closed either way.
     std::uint8_t Close();
@@ -203,6 +215,7 @@ public:
 
     // What the window and the command line may read, and not change.
     bool FOpen() const { return open_; }
+    bool ReadOnly() const { return open_ && readOnly_; }  // opened by OpenToRead
     std::int32_t FRecCount() const { return recCount_; }
     std::int32_t FCurRec() const { return curRec_; }
     const TFieldLayout& FieldLayout() const { return layout_; }
@@ -233,6 +246,7 @@ private:
     struct Criteria;
     class Change;
 
+    std::uint8_t OpenFile(bool write);
     std::uint8_t ReadHeader();
     void RequireChangeableHeader(const char* operation, std::int64_t fileSize) const;
     std::int64_t RecordOffset(std::int64_t n) const;  // where record n's deletion flag stands
@@ -277,6 +291,7 @@ private:
     RecordShape shape_;
     TBaseRec rec_;  // the record read last
     bool open_ = false;
+    bool readOnly_ = false;
     std::uint16_t headerLen_ = 0;
     std::uint16_t recLen_ = 0;
     std::string changeFault_;  // see ChangeFault

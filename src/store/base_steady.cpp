@@ -29,8 +29,13 @@ std::size_t TBase::ReadSteady(std::int64_t offset, char* into, std::size_t n) {
     return file_.Read(into, n);
 }
 
+// A handle opened for reading cannot hold the change lock (POSIX refuses
+// a write lock on it): the change is refused first, in words.
 void TBase::LockChanges() {
     RequireOpenFile();
+    if (readOnly_)
+        throw ETableReadOnly("таблица \"" + fileName_ +
+                             "\" открыта только для чтения: нет прав на запись в её файл; таблица не изменена");
     if (changeHolds_ == 0) LockForChange(file_);
     ++changeHolds_;
 }

@@ -80,6 +80,8 @@ public:
     widgets::TLabel* Label1;
     widgets::TLabel* lbCZap;
     widgets::TLabel* lbFind;
+    // Beside the count, shown only while the table is open for reading only.
+    widgets::TLabel* lbReadOnly;
 
     // --- the main menu ---
     widgets::TMainMenu* MainMenu1;
@@ -291,6 +293,8 @@ private:
     void ReadStreets(TStreetList& streets);
     void OpenAsRegistered();
     void ShowRegisteredCount();
+    void KeepEditModeOffIfReadOnly();
+    QString ReadOnlyText() const;
     void EndProgram();
 
     // Edit mode (telspr_edit.cpp).

@@ -38,7 +38,13 @@ std::array<TMenuItem*, 15> TForm1::EditingItems() const {
             pmSort_edit, pmSort_del,  pmSort_ins, pmAll_ins,  pmAll_save, pmAll_cancel, pmAll_2};
 }
 
+// Not for a table open for reading only: nothing could be saved into it.
 void TForm1::EditOn() {
+    if (TelBase && TelBase->ReadOnly()) {
+        mmEdit_off->setChecked(true);
+        ShowMessage(ReadOnlyText());
+        return;
+    }
     mmEdit_on->setChecked(true);
     for (TMenuItem* item : EditingItems()) item->setVisible(true);
     SetEditAndDeleteEnabled(FoundCount > 0);

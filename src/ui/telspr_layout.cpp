@@ -144,8 +144,13 @@ void TForm1::CreateInfoPanel() {
     lbCZap->setGeometry(17, 24, 36, 13);
     lbFind = new TLabel(pInfo, QStringLiteral("lbFind"), QStringLiteral("найдено: 0"));
     lbFind->setGeometry(16, 40, 54, 13);
+    // Short, to fit beside a count of seven digits; the tip says it in full.
+    lbReadOnly = new TLabel(pInfo, QStringLiteral("lbReadOnly"), QStringLiteral("(чтение)"));
+    lbReadOnly->setGeometry(80, 24, 40, 13);
+    lbReadOnly->setToolTip(QStringLiteral("Таблица открыта только для чтения: изменения в неё не записываются"));
+    lbReadOnly->setVisible(false);
     // An auto-sized label is as wide as its text in the font in use.
-    for (auto* l : {lbCZap, lbFind}) l->SetCaption(l->text());
+    for (auto* l : {lbCZap, lbFind, lbReadOnly}) l->SetCaption(l->text());
     for (auto* l : {lbUl, lbFIO, lbDom, lbKv, lbTel}) l->SetCaption(l->text());
 }
 

@@ -129,16 +129,18 @@ void TForm1::CloseTable() {
                     QStringLiteral(" закрыт с ошибкой: последние изменения могли не попасть в файл."));
 }
 
-// Opens the table BaseInfo names; one that cannot be opened as a table ends
-// the operation with a message that says so, the registration unchanged.
+// Opens the table BaseInfo names; one the user may not write (mode 444, a
+// read-only share) is opened for reading, to be searched as any other. One
+// that cannot be opened as a table ends the operation with a message that
+// says so, the registration unchanged.
 void TForm1::OpenRegisteredTable() {
     TelBase->SetFileName(BaseInfo.BaseFileName());
     const std::uint8_t status = TelBase->Open();
     if (status == store::stDone || status == store::stAlreadyOpen) return;
+    if (status == store::stCannotOpen && TelBase->OpenToRead() == store::stDone) return;
     throw std::runtime_error("Файл " + BaseInfo.BaseFileName() +
                              " не удаётся открыть как телефонную базу: это не таблица dBase III, или она "
-                             "защищена от записи, или недоступна. Таблица не изменена; другую можно "
-                             "выбрать командой «Файл базы».");
+                             "недоступна. Таблица не изменена; другую можно выбрать командой «Файл базы».");
 }
 
 // Reads every record once, as far as the file holds them, behind the
@@ -206,6 +208,7 @@ void TForm1::CheckBase() {
     }
     ShowRegisteredCount();
     DBUl->SetItems1251(streets.value_or(std::vector<std::string>{}));
+    KeepEditModeOffIfReadOnly();
     // The store refuses every change of such a table; the user hears why
     // before the first edit fails.
     if (!TelBase->ChangeFault().empty())
@@ -214,8 +217,27 @@ void TForm1::CheckBase() {
                     QStringLiteral(". Искать в нём можно, изменения не записываются."));
 }
 
+// The note follows the count, whose width changes with it.
 void TForm1::ShowRegisteredCount() {
     lbCZap->SetCaption(QStringLiteral("в базе: ") + QString::number(BaseInfo.RecCount()) + QStringLiteral("  "));
+    lbReadOnly->move(lbCZap->x() + lbCZap->width(), lbCZap->y());
+    lbReadOnly->setVisible(TelBase && TelBase->ReadOnly());
+}
+
+QString TForm1::ReadOnlyText() const {
+    return QStringLiteral("Файл ") + TablePathText(BaseInfo.BaseFileName()) +
+           QStringLiteral(
+               " открыт только для чтения: в него нельзя писать (он защищён от записи, или "
+               "лежит на диске или в сетевой папке, доступной только для чтения). Искать в нём "
+               "можно, а редактирование не включается.");
+}
+
+// A table opened for reading cannot take a change: edit mode, on for the
+// table open before, goes off, and the user hears why.
+void TForm1::KeepEditModeOffIfReadOnly() {
+    if (!TelBase->ReadOnly() || !mmEdit_edit->isVisible()) return;
+    EditOff();
+    ShowMessage(ReadOnlyText());
 }
 
 // Entries found in a table no longer open mean nothing in the one opened

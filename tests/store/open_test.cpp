@@ -1,20 +1,9 @@
 // Opening and closing a table: status codes, the header checks, and the
 // field layout read from the descriptors.
-#include <sys/stat.h>
-
 #include <filesystem>
 
-#ifdef __linux__
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#else
-#include <io.h>
-#define W_OK 2
-#endif
-
 #include "store_fixture.h"
+#include "testkit/read_only_file.h"
 
 namespace storetest {
 namespace {
@@ -151,41 +140,9 @@ TEST_F(StoreTest, RefusedTablesLeaveTheStoreClosedAndUnchanged) {
     }
 }
 
-// Read-only by its mode, or, for root who may write anyway, by the
-// immutable attribute.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::string& path) : path_(path) {
-        ::chmod(path.c_str(), 0444);
-        if (::access(path.c_str(), W_OK) != 0) return;
-        immutable_ = SetImmutable(true);
-    }
-    ~ReadOnlyFile() {
-        if (immutable_) SetImmutable(false);
-    }
-    bool Works() const { return ::access(path_.c_str(), W_OK) != 0 || immutable_; }
-
-private:
-    bool SetImmutable([[maybe_unused]] bool on) {
-#ifndef __linux__
-        return false;
-#else
-        const int fd = ::open(path_.c_str(), O_RDONLY);
-        int flags = 0;
-        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        if (fd >= 0) ::close(fd);
-        return done;
-#endif
-    }
-    std::string path_;
-    bool immutable_ = false;
-};
-
 TEST_F(StoreTest, ReadOnlyFileIsStatusThree) {
     GoodTable().WriteTo(path_);
-    ReadOnlyFile readOnly(path_);
+    testkit::ReadOnlyFile readOnly(path_);
     if (!readOnly.Works()) GTEST_SKIP() << "no way to make a file read-only for this user here";
     TBase base;
     base.SetFileName(path_);
