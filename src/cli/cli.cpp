@@ -8,6 +8,7 @@
 
 #include "cli/cli_help.h"
 #include "cli/cli_support.h"
+#include "cli/wait_notice.h"
 #include "file/file.h"
 #include "file/io_error.h"
 #include "text/cp1251.h"
@@ -58,6 +59,22 @@ const Command kCommands[] = {
     {"export", nullptr, kExportUsage, kExportHelp, CmdExport},
     {"import", nullptr, kImportUsage, kImportHelp, CmdImport},
     {"check", nullptr, kCheckUsage, kCheckHelp, CmdCheck},
+};
+
+// The command under way in Run, for the tables it opens to tell of a wait.
+WaitNotice* runNotice = nullptr;
+
+class RunNotice {
+public:
+    RunNotice(std::ostream& err, const char* command) : notice_(err, std::string("abonix-cli ") + command + ": ") {
+        runNotice = &notice_;
+    }
+    ~RunNotice() { runNotice = nullptr; }
+    RunNotice(const RunNotice&) = delete;
+    RunNotice& operator=(const RunNotice&) = delete;
+
+private:
+    WaitNotice notice_;
 };
 
 void PrintUsage(std::ostream& out) {
@@ -257,8 +274,14 @@ std::string WhyNotOpened(const std::string& path, const std::string& otherwise, 
     return platform::IoError::Reason(code);
 }
 
+store::LockWaitWatch* WaitNoticeFor(const std::string& table) {
+    if (runNotice) runNotice->SetTable(table);
+    return runNotice;
+}
+
 OpenTable::OpenTable(const std::string& path, Access access) {
     base_.SetFileName(path);
+    base_.SetLockWaitWatch(WaitNoticeFor(path));
     const std::uint8_t status = access == Access::Read ? base_.OpenToRead() : base_.Open();
     if (status != store::stDone)
         throw OpenError("таблица \"" + path + "\" не открыта: " + OpenFailure(path, status, access));
@@ -287,6 +310,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return kDone;
         }
         try {
+            const RunNotice notice(err, c.name);
             return c.run ? c.run(rest, out) : c.runWithMessages(rest, out, err);
         } catch (const UsageError& e) {
             err << "abonix-cli " << c.name << ": " << e.what() << "\nИспользование: abonix-cli " << c.usage << "\n";

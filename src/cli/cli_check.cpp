@@ -15,6 +15,7 @@
 #include "cli/cli_support.h"
 #include "cli/plural.h"
 #include "cli/text_format.h"
+#include "cli/wait_notice.h"
 #include "file/io_error.h"
 #include "store/table_check.h"
 #include "store/table_lock.h"
@@ -135,7 +136,7 @@ void ReportMend(const store::TMendResult& mend, std::ostream& out) {
 void CheckUnderReadLock(const std::string& path, store::TTableCheck& check) {
     platform::File file;
     if (file.OpenToRead(path) != 0) return Check(path, check);
-    store::TReadLock lock(file);
+    store::TReadLock lock(file, WaitNoticeFor(path));
     Check(path, check);
 }
 
@@ -276,6 +277,7 @@ int Repair(const std::string& path, std::ostream& out, std::ostream& err) {
     }
     TBase table;
     table.SetFileName(path);
+    table.SetLockWaitWatch(WaitNoticeFor(path));
     if (table.Open() != store::stDone) {
         Report(check, out);
         OpenTable refused(path, Access::Change);  // raises the store's refusal

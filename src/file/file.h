@@ -75,6 +75,10 @@ public:
     void Lock(std::int64_t offset, std::int64_t len);
     void LockShared(std::int64_t offset, std::int64_t len);
     void Unlock(std::int64_t offset, std::int64_t len);
+    // Lock and LockShared without waiting: false, holding nothing, when
+    // another handle's lock keeps this one out.
+    bool TryLock(std::int64_t offset, std::int64_t len);
+    bool TryLockShared(std::int64_t offset, std::int64_t len);
     // Whether another handle holds a lock on the range now. Takes nothing
     // (on Windows, which cannot ask, it tries a shared lock and gives it up
     // at once) and never waits.
@@ -95,7 +99,8 @@ private:
     static constexpr std::intptr_t kNoHandle = -1;
     [[noreturn]] void Fail(int code) const;
     int OpenHandle(const std::string& path, bool write, bool create);
-    void TakeLock(short type, std::int64_t offset, std::int64_t len);  // F_WRLCK or F_RDLCK; Windows: its flags
+    // F_WRLCK or F_RDLCK; Windows: its flags. Without `wait`, false when the range is held elsewhere.
+    bool TakeLock(short type, std::int64_t offset, std::int64_t len, bool wait);
     void RequireOpen() const;
 
     std::intptr_t handle_ = kNoHandle;  // a descriptor, or a HANDLE on Windows

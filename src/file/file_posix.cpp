@@ -20,9 +20,11 @@ int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 // them, the process's own fcntl locks serve.
 #ifdef F_OFD_SETLKW
 constexpr int kSetLockWait = F_OFD_SETLKW;
+constexpr int kSetLock = F_OFD_SETLK;
 constexpr int kGetLock = F_OFD_GETLK;
 #else
 constexpr int kSetLockWait = F_SETLKW;
+constexpr int kSetLock = F_SETLK;
 constexpr int kGetLock = F_GETLK;
 #endif
 
@@ -191,17 +193,23 @@ void File::Flush() {
     }
 }
 
-void File::Lock(std::int64_t offset, std::int64_t len) { TakeLock(F_WRLCK, offset, len); }
+void File::Lock(std::int64_t offset, std::int64_t len) { TakeLock(F_WRLCK, offset, len, true); }
 
-void File::LockShared(std::int64_t offset, std::int64_t len) { TakeLock(F_RDLCK, offset, len); }
+void File::LockShared(std::int64_t offset, std::int64_t len) { TakeLock(F_RDLCK, offset, len, true); }
 
-void File::TakeLock(short type, std::int64_t offset, std::int64_t len) {
+bool File::TryLock(std::int64_t offset, std::int64_t len) { return TakeLock(F_WRLCK, offset, len, false); }
+
+bool File::TryLockShared(std::int64_t offset, std::int64_t len) { return TakeLock(F_RDLCK, offset, len, false); }
+
+bool File::TakeLock(short type, std::int64_t offset, std::int64_t len, bool wait) {
     RequireOpen();
     if (const FileFault fault = detail::AskFileFault(FileStep::Lock, 0); fault.code != 0) Fail(fault.code);
     struct flock lock = Range(type, offset, len);
-    while (::fcntl(Fd(handle_), kSetLockWait, &lock) != 0) {
+    while (::fcntl(Fd(handle_), wait ? kSetLockWait : kSetLock, &lock) != 0) {
+        if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
         if (errno != EINTR) Fail(errno);
     }
+    return true;
 }
 
 void File::Unlock(std::int64_t offset, std::int64_t len) {

@@ -203,16 +203,26 @@ void File::Flush() {
     if (!FlushFileBuffers(Handle(handle_))) Fail(LastError());
 }
 
-void File::Lock(std::int64_t offset, std::int64_t len) { TakeLock(LOCKFILE_EXCLUSIVE_LOCK, offset, len); }
+void File::Lock(std::int64_t offset, std::int64_t len) { TakeLock(LOCKFILE_EXCLUSIVE_LOCK, offset, len, true); }
 
-void File::LockShared(std::int64_t offset, std::int64_t len) { TakeLock(0, offset, len); }
+void File::LockShared(std::int64_t offset, std::int64_t len) { TakeLock(0, offset, len, true); }
+
+bool File::TryLock(std::int64_t offset, std::int64_t len) {
+    return TakeLock(LOCKFILE_EXCLUSIVE_LOCK, offset, len, false);
+}
+
+bool File::TryLockShared(std::int64_t offset, std::int64_t len) { return TakeLock(0, offset, len, false); }
 
 // A synchronous handle: LockFileEx returns once the range is held.
-void File::TakeLock(short type, std::int64_t offset, std::int64_t len) {
+bool File::TakeLock(short type, std::int64_t offset, std::int64_t len, bool wait) {
     RequireOpen();
     if (const FileFault fault = detail::AskFileFault(FileStep::Lock, 0); fault.code != 0) Fail(fault.code);
     OVERLAPPED at = At(offset);
-    if (!LockFileEx(Handle(handle_), static_cast<DWORD>(type), 0, Low(len), High(len), &at)) Fail(LastError());
+    const DWORD flags = static_cast<DWORD>(type) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    if (LockFileEx(Handle(handle_), flags, 0, Low(len), High(len), &at)) return true;
+    const DWORD code = GetLastError();
+    if (!wait && (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING)) return false;
+    Fail(static_cast<int>(code));
 }
 
 void File::Unlock(std::int64_t offset, std::int64_t len) {

@@ -193,6 +193,9 @@ public:
     // an error; closing the table does so too.
     void LockChanges();
     void UnlockChanges() noexcept;
+    // Told whenever a lock of this store's (a change's, a whole read's) has
+    // to wait for another program; null tells no one.
+    void SetLockWaitWatch(LockWaitWatch* watch) { lockWait_ = watch; }
 
     std::int32_t Find(const TBaseRec& rec);
     std::int32_t FindExt(const TBaseRec& rec);
@@ -305,6 +308,7 @@ private:
     std::size_t aheadRun_ = 0;
     std::int32_t changeHolds_ = 0;  // LockChanges not yet undone, a Change's own included
     std::int32_t readHolds_ = 0;
+    LockWaitWatch* lockWait_ = nullptr;
 
     // The found list, as the table was when it was filled (it outlives
     // closing the table); order_ is the sorted order, empty while the list

@@ -9,7 +9,7 @@ namespace store {
 class TBase::ReadHold {
 public:
     explicit ReadHold(TBase& base) : base_(base), locking_(base.changeHolds_ == 0 && base.readHolds_ == 0) {
-        if (locking_) locking_ = LockForReading(base_.file_);
+        if (locking_) locking_ = LockForReading(base_.file_, base_.lockWait_);
         ++base_.readHolds_;
     }
     ~ReadHold() {

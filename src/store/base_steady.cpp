@@ -36,7 +36,7 @@ void TBase::LockChanges() {
     if (readOnly_)
         throw ETableReadOnly("таблица \"" + fileName_ +
                              "\" открыта только для чтения: нет прав на запись в её файл; таблица не изменена");
-    if (changeHolds_ == 0) LockForChange(file_);
+    if (changeHolds_ == 0) LockForChange(file_, lockWait_);
     ++changeHolds_;
 }
 

@@ -27,16 +27,41 @@ void GiveUp(platform::File& file, std::int64_t offset) noexcept {
     }
 }
 
+// One wait told to the watch however many locks it takes: Waiting at the
+// first lock that is not free at once, Waited when the whole wait is over.
+class Wait {
+public:
+    explicit Wait(LockWaitWatch* watch) : watch_(watch) {}
+    ~Wait() {
+        if (told_) watch_->Waited();
+    }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+
+    void Take(platform::File& file, std::int64_t offset, bool exclusive) {
+        if (exclusive ? file.TryLock(offset, 1) : file.TryLockShared(offset, 1)) return;
+        if (watch_ && !told_) {
+            watch_->Waiting();
+            told_ = true;
+        }
+        if (exclusive)
+            file.Lock(offset, 1);
+        else
+            file.LockShared(offset, 1);
+    }
+
+private:
+    LockWaitWatch* watch_;
+    bool told_ = false;
+};
+
 // The turnstile is held only while the header lock is being taken; an error
 // there gives the turnstile back before it goes on.
-template <typename Take>
-void Through(platform::File& file, bool exclusive, Take takeHeader) {
-    if (exclusive)
-        file.Lock(kTurnstileOffset, 1);
-    else
-        file.LockShared(kTurnstileOffset, 1);
+void Through(platform::File& file, bool exclusive, LockWaitWatch* watch) {
+    Wait wait(watch);
+    wait.Take(file, kTurnstileOffset, exclusive);
     try {
-        takeHeader();
+        wait.Take(file, kHeaderLockOffset, exclusive);
     } catch (...) {
         GiveUp(file, kTurnstileOffset);
         throw;
@@ -46,15 +71,13 @@ void Through(platform::File& file, bool exclusive, Take takeHeader) {
 
 }  // namespace
 
-void LockForChange(platform::File& file) {
-    Through(file, true, [&] { file.Lock(kHeaderLockOffset, 1); });
-}
+void LockForChange(platform::File& file, LockWaitWatch* watch) { Through(file, true, watch); }
 
 void UnlockForChange(platform::File& file) noexcept { GiveUp(file, kHeaderLockOffset); }
 
-bool LockForReading(platform::File& file) {
+bool LockForReading(platform::File& file, LockWaitWatch* watch) {
     try {
-        Through(file, false, [&] { file.LockShared(kHeaderLockOffset, 1); });
+        Through(file, false, watch);
     } catch (const platform::IoError& e) {
         if (NoLocksHere(e.Code())) return false;
         throw;

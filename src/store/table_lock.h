@@ -28,20 +28,33 @@ constexpr std::int64_t kHeaderLockOffset = 1'000'000'000;
 // (their record locks lie after the header byte).
 constexpr std::int64_t kTurnstileOffset = kHeaderLockOffset - 1;
 
+// Told when a lock must wait for another program's (a reader that was
+// stopped, a change that takes long): Waiting once before the wait begins,
+// Waited when it ends, whether the lock was got or failed. A lock that is
+// free at once tells nothing. Both are called on the thread that waits.
+class LockWaitWatch {
+public:
+    virtual ~LockWaitWatch() = default;
+    virtual void Waiting() = 0;
+    virtual void Waited() noexcept = 0;
+};
+
 // Each waits as long as it must; the unlocks give the lock up even when the
 // system reports an error (closing the file gives it up in any case). On a
 // share mounted without locks every change fails at its lock, so no change
 // of ours can meet a read there: LockForReading then takes nothing and says
 // so, and the read goes on.
-void LockForChange(platform::File& file);
+void LockForChange(platform::File& file, LockWaitWatch* watch = nullptr);
 void UnlockForChange(platform::File& file) noexcept;
-bool LockForReading(platform::File& file);  // false: the system keeps no locks for this file
+// false: the system keeps no locks for this file
+bool LockForReading(platform::File& file, LockWaitWatch* watch = nullptr);
 void UnlockForReading(platform::File& file) noexcept;
 
 // A whole read of a file opened on its own (check reads it so).
 class TReadLock {
 public:
-    explicit TReadLock(platform::File& file) : file_(file), held_(LockForReading(file_)) {}
+    explicit TReadLock(platform::File& file, LockWaitWatch* watch = nullptr)
+        : file_(file), held_(LockForReading(file_, watch)) {}
     ~TReadLock() {
         if (held_) UnlockForReading(file_);
     }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "store/base.h"
+#include "ui/lock_wait_cursor.h"
 #include "ui/widgets/canvas.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/controls.h"
@@ -301,6 +302,7 @@ private:
     // The entry as the grid listed it when its change began: the change is
     // written only while the record still holds it.
     store::TBaseRec editFound_;
+    LockWaitCursor lockWaitCursor_;  // for TelBase, which the form outlives
     std::array<widgets::TMenuItem*, 15> EditingItems() const;
     void SetEditingLock(bool editing);
     void WriteRegisteredCount();

@@ -22,6 +22,7 @@ using store::TelBase;
 // the state reached (the caller reports the error).
 void TForm1::FormCreate(QObject*) {
     TelBase = new TBase();
+    TelBase->SetLockWaitWatch(&lockWaitCursor_);
     Reg = new platform::Registry();
     ReportRegistryRecovery();
     BaseInfo = registration::TBaseInfo{};  // every start begins from an empty block, the path empty

@@ -7,6 +7,7 @@ must use for Cyrillic to survive.
 
   process_test.py ABONIX_CLI [EMULATOR]
 """
+import fcntl
 import os
 import pty
 import re
@@ -130,13 +131,46 @@ def main():
         status = p.wait(timeout=120)
         check(status in (141, -signal.SIGPIPE) and not err, "ended with %d: %r" % (status, err))
 
-    run_cases([("--version", version),
-               ("data on stdout, messages on stderr", data_on_stdout_messages_on_stderr),
-               ("Cyrillic arguments and path, output redirected", cyrillic_arguments_path_and_redirected_output),
-               ("import and check of Cyrillic paths", import_and_check_of_cyrillic_paths),
-               ("-- before names that begin with a dash, - for standard input", dashes_and_standard_input),
-               ("a terminal shows Cyrillic", a_terminal_shows_cyrillic),
-               ("a closed pipe ends quietly", a_closed_pipe_ends_quietly)])
+    def a_change_held_up_by_a_reader_waits_and_says_so():
+        # The read lock a stopped find would hold, held here; the byte is the
+        # table's header lock (store/table_lock.h).
+        held = os.path.join(folder, "held.dbf")
+        write_table(held, ROWS)
+        reader = os.open(held, os.O_RDONLY)
+        fcntl.lockf(reader, fcntl.LOCK_SH, 1, 1000000000)
+        p = subprocess.Popen(command("append", held, "777", "Новиков", "Садовая", "3", "4"), env=ENV,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        told = b""
+        while b"\n" not in told:
+            ready, _, _ = select.select([p.stderr], [], [], 60)
+            if not ready:
+                break
+            part = os.read(p.stderr.fileno(), 4096)
+            if not part:
+                break
+            told += part
+        waiting = p.poll() is None
+        fcntl.lockf(reader, fcntl.LOCK_UN, 1, 1000000000)
+        os.close(reader)
+        out, rest = p.communicate(timeout=60)
+        told = (told + rest).decode("utf-8")
+        check(waiting and "занята другой программой" in told and "ждёт" in told and held in told,
+              "while the reader held the table: %r" % told)
+        check(p.returncode == 0 and out.strip() == b"4", "after the reader let go: %d %r" % (p.returncode, out))
+        r = run("get", held, "4")
+        check("Новиков" in r.stdout.decode("utf-8"), "the appended record: %r %r" % (r.stdout, r.stderr))
+
+    cases = [("--version", version),
+             ("data on stdout, messages on stderr", data_on_stdout_messages_on_stderr),
+             ("Cyrillic arguments and path, output redirected", cyrillic_arguments_path_and_redirected_output),
+             ("import and check of Cyrillic paths", import_and_check_of_cyrillic_paths),
+             ("-- before names that begin with a dash, - for standard input", dashes_and_standard_input),
+             ("a terminal shows Cyrillic", a_terminal_shows_cyrillic),
+             ("a closed pipe ends quietly", a_closed_pipe_ends_quietly)]
+    # Wine keeps the Windows program's locks to itself: a Unix lock does not hold it up.
+    if not EMULATOR:
+        cases.append(("a change held up by a reader waits and says so", a_change_held_up_by_a_reader_waits_and_says_so))
+    run_cases(cases)
 
 
 if __name__ == "__main__":
