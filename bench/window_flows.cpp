@@ -4,16 +4,22 @@
 // to the filled grid, a search listing every record sorted by address, a
 // re-sort of that list from the sort box, the grid's part of a re-sort
 // (refilling and painting it), and the End key in that grid. Ends with the
-// peak memory.
+// peak memory. With --until-quiet each case lasts until the last call that
+// came in through the event loop after it (a screen reader's questions, by
+// way of the accessibility bridge) is answered.
 //
-//   abonix-bench-window TABLE [--runs N] [--fio PREFIX]
+//   abonix-bench-window TABLE [--runs N] [--fio PREFIX] [--until-quiet]
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -49,6 +55,41 @@ struct Line {
     std::int64_t count = 0;
 };
 
+// Counts the calls that reach the window through its event loop from other
+// threads: with the accessibility bridge on, each question a screen reader
+// asks comes in this way from the D-Bus thread.
+class TCallCounter : public QObject {
+public:
+    TCallCounter() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) ++calls_;
+        return false;
+    }
+    long long Calls() const { return calls_; }
+
+private:
+    long long calls_ = 0;
+};
+
+// From the start of `work` to the end of the last call it brought about:
+// events are handled until no call has come for kQuiet. A screen reader
+// asks the window about an action after the handler has returned, and
+// meanwhile the window answers nobody else.
+double TimeUntilQuiet(const TCallCounter& counter, const std::function<void()>& work) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kQuiet = std::chrono::milliseconds(300);  // a reader answers an event far sooner
+    const auto start = Clock::now();
+    work();
+    auto lastWork = Clock::now();
+    while (Clock::now() - lastWork < kQuiet) {
+        const long long before = counter.Calls();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (counter.Calls() != before) lastWork = Clock::now();
+        QThread::usleep(200);
+    }
+    return std::chrono::duration<double>(lastWork - start).count();
+}
+
 void PressKey(QWidget& widget, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &press);
@@ -71,21 +112,24 @@ int main(int argc, char** argv) try {
     std::string table;
     int runs = 5;
     QString fio = QStringLiteral("Пет");
+    bool untilQuiet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::atoi(argv[++i]);
         else if (a == "--fio" && i + 1 < argc)
             fio = QString::fromUtf8(argv[++i]);
+        else if (a == "--until-quiet")
+            untilQuiet = true;
         else if (table.empty() && !a.empty() && a[0] != '-')
             table = a;
         else {
-            std::cerr << "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX]\n";
+            std::cerr << "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX] [--until-quiet]\n";
             return 2;
         }
     }
     if (table.empty() || runs < 1) {
-        std::cerr << "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX]\n";
+        std::cerr << "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX] [--until-quiet]\n";
         return 2;
     }
     QTemporaryDir config;
@@ -96,6 +140,15 @@ int main(int argc, char** argv) try {
     TAnswers answers(QString::fromStdString(table));
     ui::TForm1 form;  // the first start registers the table once, untimed
     form.show();
+    TCallCounter calls;
+    const auto timeCase = [&](const std::function<void()>& work) {
+        return untilQuiet ? TimeUntilQuiet(calls, work) : bench::TimeOnce(work);
+    };
+    // Before a case: what the untimed steps before it brought about is over.
+    const auto settle = [&] {
+        if (untilQuiet) TimeUntilQuiet(calls, [] {});
+    };
+    settle();  // the window shown, and a screen reader's first look at it
 
     std::vector<Line> lines{Line("registration (SelectBase)"),
                             Line("search " + fio.toStdString() + "… to the filled grid"),
@@ -107,39 +160,45 @@ int main(int argc, char** argv) try {
     bench::TimeCat(table);
     for (int run = 0; run < runs; ++run) {
         cat.seconds.push_back(bench::TimeCat(table));
-        lines[0].times.seconds.push_back(bench::TimeOnce([&] { form.SelectBase(false, false); }));
+        lines[0].times.seconds.push_back(timeCase([&] { form.SelectBase(false, false); }));
         lines[0].count = ui::BaseInfo.StreetCount();
 
         form.btEraseClick(nullptr);
         form.cbSort->SetItemIndex(3);
         form.cbSort->Tag = 3;
         form.DBFIO->setText(fio);
-        lines[1].times.seconds.push_back(bench::TimeOnce([&] { form.btStartClick(form.btStart); }));
+        settle();
+        lines[1].times.seconds.push_back(timeCase([&] { form.btStartClick(form.btStart); }));
         lines[1].count = form.FoundCount;
 
         form.btEraseClick(nullptr);
         form.cbSort->SetItemIndex(2);
         form.cbSort->Tag = 2;
-        lines[2].times.seconds.push_back(bench::TimeOnce([&] { form.btStartClick(form.btStart); }));
+        settle();
+        lines[2].times.seconds.push_back(timeCase([&] { form.btStartClick(form.btStart); }));
         lines[2].count = form.FoundCount;
 
         form.cbSort->SetItemIndex(0);
-        lines[3].times.seconds.push_back(bench::TimeOnce([&] { form.cbSortChange(form.cbSort); }));
+        settle();
+        lines[3].times.seconds.push_back(timeCase([&] { form.cbSortChange(form.cbSort); }));
         lines[3].count = form.FoundCount;
 
         // What the re-sort costs beyond SortFound: the grid shown anew and painted.
-        lines[4].times.seconds.push_back(bench::TimeOnce([&] { form.ShowFound(); }));
+        lines[4].times.seconds.push_back(timeCase([&] { form.ShowFound(); }));
         lines[4].count = form.FoundCount;
 
-        lines[5].times.seconds.push_back(bench::TimeOnce([&] {
+        lines[5].times.seconds.push_back(timeCase([&] {
             PressKey(*form.DBTable, Qt::Key_End);
             form.DBTable->Repaint();
         }));
         lines[5].count = form.DBTable->Row();
         PressKey(*form.DBTable, Qt::Key_Home);
+        settle();
     }
     const double tableMiB = static_cast<double>(std::filesystem::file_size(table)) / (1024.0 * 1024.0);
-    std::printf("table %s: %.1f MiB, %d runs, interleaved\n", table.c_str(), tableMiB, runs);
+    std::printf("table %s: %.1f MiB, %d runs, interleaved%s; accessibility %s\n", table.c_str(), tableMiB, runs,
+                untilQuiet ? ", each case to the last call it brought about" : "",
+                QAccessible::isActive() ? "active" : "inactive");
     Print(lines, cat);
     std::printf("peak memory %.0f MiB = %.2f × the table\n", bench::PeakRssMiB(), bench::PeakRssMiB() / tableMiB);
     return 0;
