@@ -578,6 +578,122 @@ TEST_F(ReadDataRowsTest, ScreenReadersReadAnyCellWithoutPainting) {
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, kRows - 1}}));
 }
 
+// The table's children are its header and the rows in view, whatever the
+// list's length: a reader or a bridge walking them (AT-SPI's GetChildren
+// makes an interface for each) meets a screenful, not fifty million cells.
+// Every row stays within reach through the table, and the selected row is a
+// child wherever it is.
+TEST_F(ReadDataRowsTest, ChildrenAreTheHeaderAndTheRowsInView) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    struct Case {
+        const char* what;
+        int row;
+    };
+    const Case cases[] = {{"at the top", 1}, {"in the middle", 5'000'000}, {"at the end", kRows - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid.SetRow(c.row);
+        const int inView = grid.VisibleDataRows();
+        ASSERT_GT(inView, 0);
+        ASSERT_LT(inView, 100);
+        EXPECT_EQ(iface->childCount(), (inView + 1) * 3);
+        EXPECT_EQ(table->rowCount(), kRows - 1);
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface* child = iface->child(i);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(iface->indexOfChild(child), i);
+            const int row = i < 3 ? -1 : grid.TopRow() - 1 + (i / 3 - 1);
+            EXPECT_EQ(child->tableCellInterface()->rowIndex(), row);
+            EXPECT_EQ(child->tableCellInterface()->columnIndex(), i % 3);
+        }
+        EXPECT_EQ(iface->child(iface->childCount()), nullptr);
+        EXPECT_EQ(iface->child(0)->role(), QAccessible::ColumnHeader);
+        EXPECT_EQ(iface->child(0)->text(QAccessible::Name), QStringLiteral("Тел"));
+
+        // The selected row's cells: children, read as drawn.
+        ASSERT_EQ(table->selectedRows(), QList<int>{c.row - 1});
+        const QList<QAccessibleInterface*> selected = table->selectedCells();
+        ASSERT_EQ(selected.size(), 3);
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_GE(iface->indexOfChild(selected[col]), 3);
+            EXPECT_EQ(selected[col]->text(QAccessible::Name),
+                      QString::fromStdString("r" + std::to_string(c.row) + "c" + std::to_string(col) + "  "));
+            EXPECT_TRUE(selected[col]->state().selected);
+        }
+    }
+    // A row out of view is read through the table but is no child.
+    QAccessibleInterface* far = table->cellAt(10, 1);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->text(QAccessible::Name), QStringLiteral("r11c1  "));
+    EXPECT_EQ(iface->indexOfChild(far), -1);
+}
+
+// What a screen reader's bridge is sent while the grid is refilled and its
+// selection moved: one notice of the new contents per refill and one
+// selection (and focus) notice naming the selected row's first cell, never
+// one per row or cell.
+namespace {
+std::vector<std::pair<QAccessible::Event, QString>>* gridEvents = nullptr;
+QObject* eventGrid = nullptr;
+// Events about the grid and its cells; its scroll bars' are their own.
+void RecordGridEvent(QAccessibleEvent* event) {
+    if (event->object() != eventGrid) return;
+    QAccessibleInterface* about = event->accessibleInterface();
+    QString what;
+    if (event->type() == QAccessible::TableModelChanged)
+        what = static_cast<QAccessibleTableModelChangeEvent*>(event)->modelChangeType() ==
+                       QAccessibleTableModelChangeEvent::ModelReset
+                   ? QStringLiteral("reset")
+                   : QStringLiteral("other change");
+    else if (about && about->tableCellInterface())
+        what = about->text(QAccessible::Name);
+    gridEvents->emplace_back(event->type(), what);
+}
+}  // namespace
+
+TEST_F(ReadDataRowsTest, ARefillTellsScreenReadersOnceAndTheSelectionNamesItsCell) {
+    std::vector<std::pair<QAccessible::Event, QString>> events;
+    gridEvents = &events;
+    eventGrid = &grid;
+    QAccessible::installUpdateHandler(RecordGridEvent);
+    // Qt raises the events only while a platform's bridge is active: on X
+    // with an AT-SPI bus (the ui_grid_screen_reader test), never offscreen.
+    for (int i = 0; i < 100 && !QAccessible::isActive(); ++i) QTest::qWait(20);
+    if (!QAccessible::isActive()) GTEST_SKIP() << "no accessibility bridge; ui_grid_screen_reader runs this on X";
+    QAccessible::installUpdateHandler(RecordGridEvent);
+    ASSERT_NE(QAccessible::queryAccessibleInterface(&grid), nullptr);  // a reader is looking
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::pair<QAccessible::Event, QString>> told;
+    };
+    const Case cases[] = {
+        {"a refill of every row",
+         [&] {
+             grid.ReadDataRowsThrough([](int col, int row, std::string& win1251) {
+                 win1251 = "n" + std::to_string(row) + "c" + std::to_string(col);
+             });
+             grid.Repaint();
+         },
+         {{QAccessible::TableModelChanged, QStringLiteral("reset")}}},
+        {"painting again tells nothing", [&] { grid.Repaint(); }, {}},
+        {"End", [&] { grid.SetRow(kRows - 1); }, {{QAccessible::SelectionAdd, QStringLiteral("n10000000c0")}}},
+        {"the same row again tells nothing", [&] { grid.SetRow(kRows - 1); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        c.act();
+        EXPECT_EQ(events, c.told);
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    gridEvents = nullptr;
+    eventGrid = nullptr;
+}
+
 TEST_F(ReadDataRowsTest, WithoutAReaderTheDataRowsAreEmptyAgain) {
     EXPECT_EQ(grid.Cells(1, 2), QStringLiteral("r2c1  "));
     grid.ReadDataRowsThrough(nullptr);

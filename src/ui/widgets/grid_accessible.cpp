@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include "ui/widgets/string_grid.h"
 
 namespace widgets {
@@ -106,9 +108,12 @@ void NotifyGridContentsChanged(TStringGrid& grid) {
 }
 
 void NotifyGridRowChanged(TStringGrid& grid) {
-    if (!ExistingInterface(grid) || grid.Row() < 1) return;
+    TGridAccessible* iface = ExistingInterface(grid);
+    if (!iface || grid.Row() < 1) return;
+    const int child = iface->indexOfChild(iface->Cell(grid.Row() - 1, 0));
+    if (child < 0) return;  // a grid too low to show a row
     QAccessibleEvent selection(&grid, QAccessible::SelectionAdd);
-    selection.setChild(grid.ColCount() + (grid.Row() - 1) * grid.ColCount());
+    selection.setChild(child);
     QAccessible::updateAccessibility(&selection);
     if (grid.hasFocus()) {
         QAccessibleEvent focus(&grid, QAccessible::Focus);
@@ -150,19 +155,34 @@ QAccessibleInterface* TGridAccessible::cellAt(int row, int column) const {
     return row < 0 ? nullptr : Cell(row, column);
 }
 
-// Children: the header cells first, then the data cells row by row.
-int TGridAccessible::childCount() const { return (rowCount() + 1) * columnCount(); }
+// Children: the header cells first, then the cells of the rows in view, row
+// by row, as a list view offers its visible items. Every row stays within
+// reach through the table (cellAt, rowCount), but a reader or a bridge that
+// walks the children (the AT-SPI bridge's GetChildren makes an interface and
+// a path for each) meets a few dozen cells, not five for each of millions of
+// found entries.
+int TGridAccessible::FirstChildRow() const { return Grid()->TopRow() - TStringGrid::FixedRows; }
+
+int TGridAccessible::ChildRows() const {
+    return std::clamp(Grid()->VisibleDataRows(), 0, rowCount() - FirstChildRow());
+}
+
+int TGridAccessible::childCount() const { return (ChildRows() + 1) * columnCount(); }
 
 QAccessibleInterface* TGridAccessible::child(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
-    return Cell(index / columnCount() - 1, index % columnCount());
+    const int row = index / columnCount() - 1;
+    return Cell(row < 0 ? row : FirstChildRow() + row, index % columnCount());
 }
 
 int TGridAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (!child) return -1;
     auto* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
-    if (!cell) return -1;
-    return (cell->rowIndex() + 1) * columnCount() + cell->columnIndex();
+    if (!cell || cell->table() != this) return -1;
+    if (cell->rowIndex() < 0) return cell->columnIndex();
+    const int row = cell->rowIndex() - FirstChildRow();
+    if (row < 0 || row >= ChildRows()) return -1;  // scrolled out of view
+    return (row + 1) * columnCount() + cell->columnIndex();
 }
 
 QAccessibleInterface* TGridAccessible::childAt(int x, int y) const {

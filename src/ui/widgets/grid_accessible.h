@@ -1,8 +1,9 @@
 // What a screen reader sees of the string grid: a table whose rows are the
 // grid's data rows and whose column headers are its header row, each cell
 // with its text as shown, its place on the screen and whether its row is
-// the selected one. Cells are made when a reader asks for them and
-// forgotten when the grid's contents change.
+// the selected one. Its children are the header cells and the cells of the
+// rows in view; any other row is reached through the table. Cells are made
+// when a reader asks for them and forgotten when the grid's contents change.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -66,6 +67,10 @@ public:
     void ForgetCells();
 
 private:
+    // The data rows that are children: those in view.
+    int FirstChildRow() const;
+    int ChildRows() const;
+
     QPointer<TStringGrid> grid_;
     mutable QHash<qint64, QAccessible::Id> cells_;
 };

@@ -120,13 +120,14 @@ void TStringGrid::SetCellText(int col, int row, const QString& text) { SetCell12
 void TStringGrid::SetRow(int row) {
     const int before = row_;
     row_ = std::clamp(row, FixedRows, RowCount() - 1);
-    if (row_ != before) NotifyGridRowChanged(*this);
     if (row_ < topRow_) {
         SetTopRow(row_);
     } else if (row_ >= topRow_ + std::max(VisibleDataRows(), 1)) {
         // Scrolled at once, not row by row: End in a list of millions.
         SetTopRow(std::min(TopRowEndingAt(row_), MaxTopRow()));
     }
+    // Once scrolled: a screen reader is told of the row's cells as they are in view.
+    if (row_ != before) NotifyGridRowChanged(*this);
     viewport()->update();
 }
 

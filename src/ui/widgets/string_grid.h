@@ -70,6 +70,8 @@ public:
     void SetRow(int row);
     int TopRow() const { return topRow_; }
     void SetTopRow(int row);
+    // The data rows wholly in view from the top row down.
+    int VisibleDataRows() const;
     int LeftCol() const { return leftCol_; }
 
     void SetScrollBars(TScrollStyle style);
@@ -123,7 +125,6 @@ private:
     int MaxTopRow() const;
     int TopRowEndingAt(int row) const;
     int MaxLeftCol() const;
-    int VisibleDataRows() const;
     void UpdateScrollBars();
     void PaintCell(TCanvas& canvas, int col, int row, const TRect& rect);
     void Changed();
