@@ -140,6 +140,7 @@ std::uint8_t TBase::Close() {
     open_ = false;
     changeHolds_ = 0;
     ForgetReadAhead();
+    ForgetLastSearch();
     return failed ? stCannotOpen : stDone;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -197,8 +198,16 @@ public:
     // to wait for another program; null tells no one.
     void SetLockWaitWatch(LockWaitWatch* watch) { lockWait_ = watch; }
 
+    // When the criteria only extend those of the search that filled the
+    // found list (text added at the end of fields, the same kind of
+    // search), no change made through this store since and the file's stamp
+    // as it was then, long enough ago that no change could have left it so,
+    // the list is narrowed where it lies instead of the table read: the same
+    // entries in the same order, as the table holds them still.
     std::int32_t Find(const TBaseRec& rec);
     std::int32_t FindExt(const TBaseRec& rec);
+    // Whether the last Find or FindExt narrowed the list it had.
+    bool LastFindNarrowed() const { return lastNarrowed_; }
     // How many records Find or FindExt would find, counted where they lie
     // in the file: nothing is copied and the found list stays as it was.
     std::int32_t Count(const TBaseRec& rec);
@@ -272,8 +281,19 @@ private:
     class ReadHold;
     std::size_t ReadSteady(std::int64_t offset, char* into, std::size_t n);  // one read under the lock
 
+    // The search the found list answers, while it may stand for a read.
+    struct SearchBasis {
+        TBaseRec criteria;
+        bool telPattern = false;
+        platform::FileStamp stamp;
+    };
+
     Criteria MakeCriteria(const TBaseRec& rec, bool telPattern) const;
-    std::int32_t Scan(const Criteria& criteria);
+    std::int32_t Search(const TBaseRec& rec, bool telPattern);
+    std::int32_t Scan(const Criteria& criteria, platform::FileStamp& stamp);
+    bool Narrow(const TBaseRec& rec, bool telPattern, const Criteria& criteria);  // base_narrow.cpp
+    void NarrowOrder(std::span<const char> keep);
+    void ForgetLastSearch() { lastSearch_.reset(); }
     void ScanInOrder(const Criteria& criteria, std::int32_t whole);
     void ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigned threads);
     std::int32_t CountMatches(const Criteria& criteria);
@@ -320,6 +340,15 @@ private:
     // direction turns the list round instead of sorting it anew.
     std::uint8_t sortedKind_ = 0;
     std::int32_t sortedDir_ = 0;
+    bool orderTurned_ = false;  // order_ was turned round, its equal keys too
+    // A narrowed list stands in file order, as a search leaves it, and
+    // keeps the order it had until SortFound asks for that same order.
+    SortedOrder keptOrder_;
+    std::uint8_t keptKind_ = 0;
+    std::int32_t keptDir_ = 0;
+
+    std::optional<SearchBasis> lastSearch_;
+    bool lastNarrowed_ = false;
 };
 
 // Many appends made as one change, for an import that adds all its records

@@ -9,6 +9,7 @@ namespace store {
 
 TBase::Change::Change(TBase& base, const char* operation) : base_(base) {
     base_.ForgetReadAhead();
+    base_.ForgetLastSearch();  // the next search reads what the change leaves
     base_.RequireOpenFile();
     platform::File& file = base_.file_;
     positionBefore_ = file.Position();

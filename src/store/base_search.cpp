@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/base.h"
+#include "store/base_criteria.h"
 #include "store/base_read_hold.h"
 #include "store/on_threads.h"
 
@@ -15,34 +16,8 @@ namespace {
 
 constexpr std::size_t kScanBlock = 1 << 20;
 constexpr std::size_t kRunBlock = 1 << 18;  // each thread's: its reads, not their size, are few
-constexpr char kAnyChar = '?';
 
 }  // namespace
-
-// The non-empty criteria, in the order Tel, FIO, Ul, Dom, Kv, each with
-// where its field lies in the record image.
-struct TBase::Criteria {
-    struct Test {
-        std::string value;
-        std::size_t offset;
-        std::size_t fieldLen;
-        bool pattern;  // '?' matches any byte
-    };
-    std::vector<Test> tests;
-    bool impossible = false;  // a criterion longer than its field: nothing can match
-
-    bool Matches(const char* image) const {
-        for (const Test& t : tests) {
-            const char* field = image + t.offset;
-            // Most records differ in the first byte: that test needs no call.
-            const bool pass = t.pattern
-                                  ? MatchTelPattern(t.value, field, t.fieldLen)
-                                  : field[0] == t.value[0] && std::memcmp(field, t.value.data(), t.value.size()) == 0;
-            if (!pass) return false;
-        }
-        return true;
-    }
-};
 
 bool MatchTelPattern(std::string_view pattern, const char* tel, std::size_t telLen) {
     if (pattern.size() > telLen) return false;
@@ -56,7 +31,7 @@ TBase::Criteria TBase::MakeCriteria(const TBaseRec& rec, bool telPattern) const 
     const auto add = [&](const std::string& value, TFieldIndex field, bool pattern) {
         if (value.empty()) return;
         if (value.size() > shape_.len[field]) c.impossible = true;
-        c.tests.push_back({value, shape_.offset[field], shape_.len[field], pattern});
+        c.tests.push_back({value, shape_.offset[field], shape_.len[field], pattern, field});
     };
     add(rec.Tel, fiTel, telPattern);
     add(rec.FIO, fiFIO, false);
@@ -66,9 +41,22 @@ TBase::Criteria TBase::MakeCriteria(const TBaseRec& rec, bool telPattern) const 
     return c;
 }
 
-std::int32_t TBase::Find(const TBaseRec& rec) { return Scan(MakeCriteria(rec, false)); }
+std::int32_t TBase::Find(const TBaseRec& rec) { return Search(rec, false); }
 
-std::int32_t TBase::FindExt(const TBaseRec& rec) { return Scan(MakeCriteria(rec, true)); }
+std::int32_t TBase::FindExt(const TBaseRec& rec) { return Search(rec, true); }
+
+std::int32_t TBase::Search(const TBaseRec& rec, bool telPattern) {
+    lastNarrowed_ = false;
+    const Criteria criteria = MakeCriteria(rec, telPattern);
+    if (Narrow(rec, telPattern, criteria)) {
+        lastNarrowed_ = true;
+        return FoundCount();
+    }
+    platform::FileStamp stamp;
+    Scan(criteria, stamp);
+    lastSearch_ = SearchBasis{rec, telPattern, stamp};
+    return FoundCount();
+}
 
 std::int32_t TBase::Count(const TBaseRec& rec) { return CountMatches(MakeCriteria(rec, false)); }
 
@@ -78,7 +66,7 @@ std::int32_t TBase::CountExt(const TBaseRec& rec) { return CountMatches(MakeCrit
 // header's count says, and leaves the file at its end. The whole scan, from
 // measuring the file on, is one read under the read lock, so it sees the
 // table as one state (base_steady.cpp).
-std::int32_t TBase::Scan(const Criteria& criteria) {
+std::int32_t TBase::Scan(const Criteria& criteria, platform::FileStamp& stamp) {
     ClearFoundList();
     foundMade_ = true;
     SeekRec(1);  // a closed store fails here, with the list already empty
@@ -86,6 +74,7 @@ std::int32_t TBase::Scan(const Criteria& criteria) {
     StartFoundList();
 
     ReadHold hold(*this);
+    stamp = file_.Stamp();
     const std::int64_t size = file_.Size();
     const std::int32_t whole = RecordsHeldBy(size);
     if (!criteria.impossible && whole > 0) {
@@ -219,6 +208,8 @@ std::int32_t TBase::CountMatches(const Criteria& criteria) {
 void TBase::ClearFoundList() {
     found_.Clear();
     order_.clear();
+    keptOrder_.clear();
+    ForgetLastSearch();
 }
 
 void TBase::StartFoundList() { found_.Start(shape_.len, shape_.offset); }

@@ -29,11 +29,22 @@ void TBase::SortFound(std::uint8_t kind) {
 // whose order is not defined, stand the other way round.
 void TBase::SortBy(std::uint8_t kind, std::span<const TFieldIndex> key) {
     const std::size_t count = found_.Count();
+    SortedOrder kept = std::move(keptOrder_);
+    keptOrder_.clear();
     if (count < 2) return;
+    // A narrowed list kept the order a new sort would give it (base_narrow.cpp).
+    if (kept.size() == count && order_.empty() && keptKind_ == kind && keptDir_ == SortDir) {
+        order_ = std::move(kept);
+        sortedKind_ = kind;
+        sortedDir_ = SortDir;
+        orderTurned_ = false;
+        return;
+    }
     const bool listAsSorted = order_.size() == count && sortedKind_ == kind;
     if (listAsSorted && sortedDir_ == SortDir) return;
     if (listAsSorted) {
         order_.Reverse();
+        orderTurned_ = !orderTurned_;
     } else {
         FoundKey sortKey;
         sortKey.list = &found_;
@@ -42,6 +53,7 @@ void TBase::SortBy(std::uint8_t kind, std::span<const TFieldIndex> key) {
         options.descending = SortDir > 0;
         order_.clear();  // the new order does not depend on it: give its room back first
         order_ = SortByKey(sortKey, options);
+        orderTurned_ = false;
     }
     sortedKind_ = kind;
     sortedDir_ = SortDir;

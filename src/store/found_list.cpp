@@ -122,6 +122,19 @@ void FoundList::JoinRuns(std::span<const RunCursor> runs) {
     count_ = total;
 }
 
+void FoundList::KeepOnly(std::span<const char> keep) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (!keep[i]) continue;
+        Offsets()[kept] = Offsets()[i];
+        RecNos()[kept] = RecNos()[i];
+        ++kept;
+    }
+    offsets_.Truncate(kept * sizeof(std::uint64_t));
+    recNos_.Truncate(kept * sizeof(std::int32_t));
+    count_ = kept;
+}
+
 std::string_view FoundList::Value(std::size_t index, std::size_t field) const {
     const char* entry = Entry(index);
     const char* at = entry + kLenBytes;

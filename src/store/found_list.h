@@ -49,6 +49,10 @@ public:
     void AddInRun(RunCursor& run, const char* image, std::int32_t recNo);
     void JoinRuns(std::span<const RunCursor> runs);
 
+    // Keeps the entries whose `keep` byte is not 0, in their order; their
+    // bytes stay where they are, so nothing is copied but their places.
+    void KeepOnly(std::span<const char> keep);
+
     std::size_t Count() const { return count_; }
     std::uint16_t FieldLen(std::size_t field) const { return lens_[field]; }
     std::int32_t RecNo(std::size_t index) const { return RecNos()[index]; }

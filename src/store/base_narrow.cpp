@@ -1,0 +1,115 @@
+// Narrowing the found list: when the criteria only extend those of the
+// search that filled it, every record they match is in the list already,
+// so testing the list's entries gives what a new read of the table would.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "store/base.h"
+#include "store/base_criteria.h"
+#include "store/base_read_hold.h"
+#include "store/on_threads.h"
+
+namespace store {
+
+namespace {
+
+// Shorter lists are tested on the calling thread.
+constexpr std::size_t kNarrowOnThreadsFrom = 1 << 16;
+
+bool Extends(const TBaseRec& next, const TBaseRec& last) {
+    const auto extends = [](const std::string& n, const std::string& l) { return n.starts_with(l); };
+    return extends(next.Tel, last.Tel) && extends(next.FIO, last.FIO) && extends(next.Ul, last.Ul) &&
+           extends(next.Dom, last.Dom) && extends(next.Kv, last.Kv);
+}
+
+// The test of a record's field, made on a found entry's field kept
+// without the blanks that end it.
+bool KeptFieldMatches(std::string_view value, std::string_view kept, std::size_t fieldLen, bool pattern) {
+    if (value.size() > fieldLen) return false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char byte = i < kept.size() ? kept[i] : ' ';
+        if (value[i] != byte && !(pattern && value[i] == kAnyChar)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TBase::Narrow(const TBaseRec& rec, bool telPattern, const Criteria& criteria) {
+    if (!lastSearch_ || lastSearch_->telPattern != telPattern || !Extends(rec, lastSearch_->criteria)) return false;
+    SeekRec(1);
+    RequireSameFile("Поиск", "поиск не выполнен");
+    ReadHold hold(*this);
+    // An unchanged stamp proves nothing while a change could still leave
+    // the times as they are.
+    if (file_.Stamp() != lastSearch_->stamp || platform::File::Recent(lastSearch_->stamp)) return false;
+    const std::int64_t size = file_.Size();
+    const std::int32_t whole = RecordsHeldBy(size);
+
+    const std::size_t count = found_.Count();
+    std::vector<char> keep(count, 0);
+    if (!criteria.impossible) {
+        const auto test = [&](std::size_t from, std::size_t to) {
+            std::array<std::string_view, 5> values;
+            for (std::size_t i = from; i < to; ++i) {
+                found_.Values(i, values);
+                bool pass = true;
+                for (const auto& t : criteria.tests)
+                    if (!(pass = KeptFieldMatches(t.value, values[t.field], t.fieldLen, t.pattern))) break;
+                keep[i] = pass;
+            }
+        };
+        const unsigned threads = count >= kNarrowOnThreadsFrom ? ThreadsToUse() : 1u;
+        OnThreads(threads, [&](unsigned t) {
+            const auto [from, to] = ShareOf(count, t, threads);
+            test(from, to);
+        });
+    }
+    NarrowOrder(keep);
+    found_.KeepOnly(keep);
+    lastSearch_->criteria = rec;
+    file_.Seek(size);
+    curRec_ = whole + 2;  // as a scan leaves it
+    return true;
+}
+
+// The list stands in file order after a search; the order it had, if a new
+// sort would give it (not one turned round, whose equal keys stand the
+// other way), is kept for SortFound with the kept entries renumbered.
+void TBase::NarrowOrder(std::span<const char> keep) {
+    const bool fromOrder = !order_.empty() && !orderTurned_;
+    const SortedOrder& from = fromOrder ? order_ : keptOrder_;
+    if (from.empty()) {
+        order_.clear();
+        keptOrder_.clear();
+        return;
+    }
+    std::vector<std::uint32_t> renumbered(keep.size());
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < keep.size(); ++i) {
+        renumbered[i] = next;
+        next += keep[i] ? 1u : 0u;
+    }
+    SortRoom room(static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(next, 1) * sizeof(std::uint32_t))));
+    if (!room) throw std::bad_alloc();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        const std::uint32_t index = from[i];
+        if (!keep[index]) continue;
+        std::memcpy(room.get() + at * sizeof(std::uint32_t), &renumbered[index], sizeof(std::uint32_t));
+        ++at;
+    }
+    if (fromOrder) {
+        keptKind_ = sortedKind_;
+        keptDir_ = sortedDir_;
+    }
+    order_.clear();
+    keptOrder_ = SortedOrder(std::move(room), at);
+}
+
+}  // namespace store
