@@ -138,6 +138,29 @@ void TRegistrationKey::RemoveOptions() {
     if (registry_.ValueExists(kValueOption)) registry_.DeleteValue(kValueOption);
 }
 
+bool TRegistrationKey::HoldsSearchAsTyped() { return registry_.ValueExists(kValueSearchAsTyped); }
+
+std::optional<bool> TRegistrationKey::ReadSearchAsTyped() {
+    std::uint8_t stored = 0;
+    std::size_t size = 0;
+    try {
+        size = registry_.ReadBinaryData(kValueSearchAsTyped, &stored, 1);  // a longer value raises
+    } catch (const platform::RegistryError&) {
+        return std::nullopt;
+    }
+    if (size != 1 || stored > 1) return std::nullopt;
+    return stored == 1;
+}
+
+void TRegistrationKey::WriteSearchAsTyped(bool on) {
+    const std::uint8_t byte = on ? 1 : 0;
+    registry_.WriteBinaryData(kValueSearchAsTyped, &byte, 1);
+}
+
+void TRegistrationKey::RemoveSearchAsTyped() {
+    if (registry_.ValueExists(kValueSearchAsTyped)) registry_.DeleteValue(kValueSearchAsTyped);
+}
+
 std::optional<platform::RegistryRecovery> TakeRecovery(platform::Registry& registry) {
     registry.KeyExists(kRegistrationKey);  // the first look at a key reads the file
     return registry.TakeRecovery();

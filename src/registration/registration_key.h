@@ -25,6 +25,9 @@ inline constexpr const char* kValueVersion = "Version";
 inline constexpr const char* kValueIDBase = "IDBase";
 inline constexpr const char* kValueStreet = "Street";
 inline constexpr const char* kValueOption = "Option";
+// The mark of "Искать при вводе", stored and removed with Option: the
+// block's layout leaves it no room. One byte of binary data, 1 or 0.
+inline constexpr const char* kValueSearchAsTyped = "SearchAsTyped";
 
 class TRegistrationKey {
 public:
@@ -66,6 +69,13 @@ public:
     std::optional<TOptions> ReadOptions();
     void WriteOptions(const TOptions& options);
     void RemoveOptions();
+
+    // SearchAsTyped: the mark, or nothing when the value is not one byte
+    // of binary data holding 1 or 0.
+    bool HoldsSearchAsTyped();
+    std::optional<bool> ReadSearchAsTyped();
+    void WriteSearchAsTyped(bool on);
+    void RemoveSearchAsTyped();
 
 private:
     platform::Registry& registry_;

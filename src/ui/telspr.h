@@ -106,6 +106,8 @@ public:
     widgets::TMenuItem* mmFind_erase;
     widgets::TMenuItem* mmFind_1;
     widgets::TMenuItem* mmFind_startext;
+    widgets::TMenuItem* mmFind_2;
+    widgets::TMenuItem* mmFind_astyped;
     widgets::TSubMenu* mmSort;
     widgets::TMenuItem* mmSort_tel;
     widgets::TMenuItem* mmSort_fio;
@@ -170,6 +172,10 @@ public:
     void mmFind_startClick(QObject* Sender);
     void mmFind_startextClick(QObject* Sender);
     void pmAll_findClick(QObject* Sender);
+    // "Искать при вводе": while it is checked, a change of a criteria field
+    // searches as Enter would, once the keys waiting have been taken in.
+    bool SearchAsTyped() const { return mmFind_astyped->isChecked(); }
+    void mmFind_astypedClick(QObject* Sender);
 
     // --- results grid ---
     // Whether the columns gave way to the vertical scroll bar, kept in the
@@ -307,7 +313,16 @@ private:
     void SetEditingLock(bool editing);
     void WriteRegisteredCount();
 
+    // Searching as typed (telspr_search.cpp): a change only asks for the
+    // search; it runs when no key waits, for the text the fields hold then.
+    void AskForTypedSearch();
+    void RunTypedSearch();
+    QTimer* typedSearch_ = nullptr;
+    bool searching_ = false;     // inside btStartClick
+    bool typedWaiting_ = false;  // asked for while a search ran
+
     // Saved settings (telspr_settings.cpp).
+    void RestoreSearchAsTyped(registration::TRegistrationKey& key);
     void PlaceOnScreen(std::int32_t left, std::int32_t top);
     // The stored settings were looked at in this run: only then may closing
     // without the mark remove them (a start-up that failed earlier keeps them).

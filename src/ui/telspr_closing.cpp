@@ -57,8 +57,10 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
     Options.SetEditMode(mmEdit_edit->isVisible());
     if (Options.SaveSettings()) {
         key.WriteOptions(Options);
+        key.WriteSearchAsTyped(SearchAsTyped());
     } else if (storedOptionsRead_) {
         key.RemoveOptions();
+        key.RemoveSearchAsTyped();
     }
 }
 

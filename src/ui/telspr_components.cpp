@@ -20,6 +20,13 @@ void TForm1::CreateComponents() {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
 
+    // A timer of 0 ms fires once the window system's waiting events, the
+    // keys among them, have been dealt with.
+    typedSearch_ = new QTimer(this);
+    typedSearch_->setObjectName(QStringLiteral("typedSearch"));
+    typedSearch_->setSingleShot(true);
+    typedSearch_->setInterval(0);
+
     ImageSortList.Add(art::SortArrowUp());
     ImageSortList.Add(art::SortArrowDown());
     ImageSortList.Add(art::TelephoneMark());

@@ -186,6 +186,7 @@ void TForm1::ConnectControls() {
     cbSort->OnDrawItem = [this](QObject* s, int i, TRect rect, TOwnerDrawStates st) { cbSortDrawItem(s, i, rect, st); };
     pbClock->OnPaint = [this](QObject* s) { pbClockPaint(s); };
     QObject::connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(Timer1); }); });
+    QObject::connect(typedSearch_, &QTimer::timeout, this, [this] { Guarded([this] { RunTypedSearch(); }); });
 }
 
 // Tab order among the siblings of each parent: the criteria fields inside

@@ -51,6 +51,9 @@ void TForm1::CreateMainMenu() {
         *mmFind, "mmFind_startext", "ра&сширенный", [this](QObject* s) { mmFind_startextClick(s); },
         QKeySequence(Qt::CTRL | Qt::Key_F3));
     for (auto* item : {mmFind_start, mmFind_erase, mmFind_startext}) item->setEnabled(false);
+    mmFind_2 = Separator(*mmFind, "mmFind_2");
+    mmFind_astyped =
+        Item(*mmFind, "mmFind_astyped", "Искать при вводе", [this](QObject* s) { mmFind_astypedClick(s); });
 
     mmSort = MainMenu1->Add(QStringLiteral("mmSort"), QStringLiteral("&Сортировка"));
     mmSort_tel = Item(

@@ -1,5 +1,7 @@
 // The search panel: the criteria fields, the Search and Clear buttons and
 // the Find menu.
+#include <QTimer>
+
 #include "store/base.h"
 #include "text/tel_var.h"
 #include "ui/telspr.h"
@@ -59,7 +61,32 @@ void TForm1::DisableSearch() {
     btErase->setEnabled(false);
 }
 
-void TForm1::DBTelChange(QObject*) { UpdateSearch(); }
+void TForm1::DBTelChange(QObject*) {
+    UpdateSearch();
+    if (SearchAsTyped()) AskForTypedSearch();
+}
+
+void TForm1::mmFind_astypedClick(QObject*) { mmFind_astyped->setChecked(!mmFind_astyped->isChecked()); }
+
+// Keys typed while a search runs wait in the window system's queue; they
+// are all taken in before the timer fires, so a burst of them costs one
+// search, for the text they leave, and none for the texts between.
+void TForm1::AskForTypedSearch() {
+    if (searching_) {
+        typedWaiting_ = true;  // a message shown by the search lets events in
+        return;
+    }
+    typedSearch_->start();
+}
+
+// As Enter would, but only while the search commands are open: never while
+// an entry is being changed or added (its values fill the fields), and not
+// for fields emptied, which the Clear button and the end of an edit do,
+// and which would list the whole table.
+void TForm1::RunTypedSearch() {
+    if (!SearchAsTyped() || !mmEdit_on->isEnabled() || !btStart->isEnabled()) return;
+    btStartClick(btStart);
+}
 
 // Enter searches, even with every field empty, unless an entry is being
 // changed or added.
@@ -68,6 +95,18 @@ void TForm1::DBFIOKeyPress(QObject*, char& Key) {
 }
 
 void TForm1::btStartClick(QObject*) {
+    // A change asked for during this search is searched for after it.
+    struct TSearchRun {
+        TForm1& form;
+        explicit TSearchRun(TForm1& f) : form(f) { form.searching_ = true; }
+        ~TSearchRun() {
+            form.searching_ = false;
+            if (form.typedWaiting_) {
+                form.typedWaiting_ = false;
+                form.typedSearch_->start();
+            }
+        }
+    } run(*this);
     TSearchingCaption searching(*btStart);
     TBaseRec criteria;
     criteria.FIO = WinToDos(DBFIO->Text1251());

@@ -33,6 +33,7 @@ constexpr std::int32_t kFarAway = 1 << 24;
 // value out of range, is ignored as a whole.
 void TForm1::RestoreSettings(registration::TRegistrationKey& key) {
     storedOptionsRead_ = true;
+    RestoreSearchAsTyped(key);
     const auto stored = key.ReadOptions();
     if (!stored) {
         ShowMessage(
@@ -52,6 +53,19 @@ void TForm1::RestoreSettings(registration::TRegistrationKey& key) {
     pairs[index].second->setChecked(true);
     SortDir = Options.SavedSortDir();
     if (Options.EditMode()) EditOn();
+}
+
+// Settings saved before the mark existed have no value for it: it stays off.
+void TForm1::RestoreSearchAsTyped(registration::TRegistrationKey& key) {
+    if (!key.HoldsSearchAsTyped()) return;
+    const std::optional<bool> stored = key.ReadSearchAsTyped();
+    if (!stored) {
+        ShowMessage(
+            QStringLiteral("Сохранённая настройка «Искать при вводе» (значение SearchAsTyped в реестре) повреждена "
+                           "и не восстановлена: поиск при вводе выключен."));
+        return;
+    }
+    mmFind_astyped->setChecked(*stored);
 }
 
 // The saved place, unless it would leave the title bar off every screen

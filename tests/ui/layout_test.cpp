@@ -208,6 +208,8 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsKeysAndInitialStates) {
         {"mmFind_erase", "mmFind", "&очистить", QKeySequence(Qt::SHIFT | Qt::Key_Delete), false, true, false, false},
         {"mmFind_1", "mmFind", "-", none, true, true, false, false},
         {"mmFind_startext", "mmFind", "ра&сширенный", QKeySequence(Qt::CTRL | Qt::Key_F3), false, true, false, false},
+        {"mmFind_2", "mmFind", "-", none, true, true, false, false},
+        {"mmFind_astyped", "mmFind", "Искать при вводе", none, true, true, false, false},
         {"mmSort_tel", "mmSort", "по &телефону", QKeySequence(Qt::CTRL | Qt::Key_1), true, true, false, true},
         {"mmSort_fio", "mmSort", "по &фамилии", QKeySequence(Qt::CTRL | Qt::Key_2), true, true, false, true},
         {"mmSort_adr", "mmSort", "по &адресу", QKeySequence(Qt::CTRL | Qt::Key_3), true, true, false, true},

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <functional>
 #include <string>
 
 #include "registration/registration_key.h"
@@ -152,6 +153,67 @@ TEST_F(SettingsTest, ADamagedBlockIsIgnoredAsAWhole) {
     // Closing without the mark then removes what could not be used.
     Restart();
     EXPECT_FALSE(StoredBinary(registration::kValueOption));
+}
+
+// The mark of "Искать при вводе" has a value of its own beside the block,
+// stored and removed with it; the block keeps its 32 bytes.
+TEST_F(SettingsTest, SearchAsTypedIsStoredBesideTheBlockAndComesBack) {
+    form->mmFind_astyped->Click();
+    form->mmBase_opt->Click();
+    Restart();
+    EXPECT_EQ(StoredBinary(registration::kValueSearchAsTyped), std::string(1, '\1'));
+    EXPECT_EQ(StoredBinary(registration::kValueOption)->size(), 32u);
+    EXPECT_TRUE(form->mmFind_astyped->isChecked());
+
+    form->mmFind_astyped->Click();
+    Restart();
+    EXPECT_EQ(StoredBinary(registration::kValueSearchAsTyped), std::string(1, '\0'));
+    EXPECT_FALSE(form->mmFind_astyped->isChecked());
+
+    form->mmFind_astyped->Click();
+    form->mmBase_opt->Click();
+    Restart();
+    EXPECT_FALSE(StoredBinary(registration::kValueSearchAsTyped));
+    EXPECT_FALSE(form->mmFind_astyped->isChecked());
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+// A damaged value leaves the mark off, says so, and takes nothing from the
+// block; a block saved before the mark existed restores with the mark off.
+TEST_F(SettingsTest, ADamagedSearchAsTypedValueLeavesTheMarkOffAndTheRestStands) {
+    const std::string block = Block(true, 200, 300, 0, 0, 1, +1, false);
+    struct Case {
+        const char* what;
+        std::function<void()> store;
+        bool checked;
+        bool damaged;
+    };
+    const char* name = registration::kValueSearchAsTyped;
+    const Case cases[] = {
+        {"on", [&] { StoreBinary(name, std::string(1, '\1')); }, true, false},
+        {"off", [&] { StoreBinary(name, std::string(1, '\0')); }, false, false},
+        {"missing: saved before the mark", [] {}, false, false},
+        {"2", [&] { StoreBinary(name, std::string(1, '\2')); }, false, true},
+        {"two bytes", [&] { StoreBinary(name, std::string(2, '\1')); }, false, true},
+        {"no bytes", [&] { StoreBinary(name, std::string()); }, false, true},
+        {"a string", [&] { StoreString(name, "1"); }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        StoreBinary(registration::kValueOption, block);
+        c.store();
+        dialogs.Messages.clear();
+        StartAgain();
+        EXPECT_EQ(form->mmFind_astyped->isChecked(), c.checked);
+        EXPECT_EQ(form->pos(), QPoint(300, 200));
+        EXPECT_EQ(form->cbSort->currentIndex(), 1);
+        ASSERT_EQ(dialogs.Messages.size(), c.damaged ? 1u : 0u);
+        if (c.damaged) {
+            EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("SearchAsTyped")));
+        }
+        RegisterTable(SmallPhoneBook());  // a registry without the value again
+    }
 }
 
 // A start-up that ended before it restored the settings never saw them:
