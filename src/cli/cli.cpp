@@ -218,10 +218,10 @@ std::int32_t ParseRecNo(const std::string& text, const std::string& table) {
     return static_cast<std::int32_t>(n);
 }
 
-void AppendRecLine(const std::array<std::string_view, 5>& fields, const FieldWidths& widths, std::int32_t recNo,
-                   std::string& line) {
+void AppendRecLine(const std::array<std::string_view, store::kFieldCount>& fields, const FieldWidths& widths,
+                   std::int32_t recNo, std::string& line) {
     line += std::to_string(recNo);
-    for (const store::TFieldIndex f : {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv}) {
+    for (const store::TFieldIndex f : store::kFileOrder) {
         line += '\t';
         AppendFromStore(line, fields[f]);
         if (fields[f].size() < widths[f]) line.append(widths[f] - fields[f].size(), ' ');
@@ -236,7 +236,7 @@ FieldWidths FoundFieldWidths(const store::TBase& table) {
 }
 
 void PrintRec(std::ostream& out, const TBaseRec& rec) {
-    std::array<std::string_view, 5> fields;
+    std::array<std::string_view, store::kFieldCount> fields;
     fields[store::fiTel] = rec.Tel;
     fields[store::fiFIO] = rec.FIO;
     fields[store::fiUl] = rec.Ul;

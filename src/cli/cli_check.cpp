@@ -37,9 +37,8 @@ std::string Hex(std::int64_t byte) {
 std::string N(std::int64_t n) { return std::to_string(n); }
 
 std::string FieldName(std::int64_t field) {
-    // By TFieldIndex (FIO first), the column of each field.
-    static const std::size_t kColumnOf[5] = {1, 0, 2, 3, 4};
-    return field >= 0 && field < 5 ? kColumnNames[kColumnOf[field]] : "?";
+    if (field < 0 || field >= static_cast<std::int64_t>(store::kFieldCount)) return "?";
+    return ColumnName(store::FileColumnOf(static_cast<store::TFieldIndex>(field)));
 }
 
 std::string Describe(const TFinding& f, const store::TTableCheck& check) {

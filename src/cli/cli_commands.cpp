@@ -23,11 +23,15 @@ struct ValueArg {
     const char* name;
     store::TFieldIndex index;
 };
-constexpr ValueArg kValueArgs[5] = {{&TBaseRec::Tel, "телефон", store::fiTel},
-                                    {&TBaseRec::FIO, "ФИО", store::fiFIO},
-                                    {&TBaseRec::Ul, "улица", store::fiUl},
-                                    {&TBaseRec::Dom, "дом", store::fiDom},
-                                    {&TBaseRec::Kv, "квартира", store::fiKv}};
+constexpr std::array<const char*, store::kFieldCount> kValueNames = {"телефон", "ФИО", "улица", "дом", "квартира"};
+constexpr std::array<ValueArg, store::kFieldCount> kValueArgs = [] {
+    std::array<ValueArg, store::kFieldCount> args{};
+    for (std::size_t c = 0; c < store::kFieldCount; ++c) {
+        const store::TFieldIndex field = store::kFileOrder[c];
+        args[c] = {store::kRecFields[field], kValueNames[c], field};
+    }
+    return args;
+}();
 
 // Takes --truncate out of the options, where it stands among them; whether
 // it was there.
@@ -51,7 +55,7 @@ bool TakeTruncate(Args& args) {
 // expected to hold, whatever it may hold.
 TBaseRec RecFromArgs(const Args& args, std::size_t first, bool written) {
     TBaseRec rec;
-    for (std::size_t c = 0; c < 5; ++c) {
+    for (std::size_t c = 0; c < store::kFieldCount; ++c) {
         const std::string& value = args[first + c];
         rec.*kValueArgs[c].field =
             written ? ValueToStore(value, kValueArgs[c].name) : ToStore(value, kValueArgs[c].name);
@@ -193,9 +197,8 @@ int CmdFind(const Args& args, std::ostream& out) {
     const std::int32_t found = RunSearch(*table, search);
     const FieldWidths widths = FoundFieldWidths(*table);
     WriteFoundRows(*table, found, out,
-                   [&widths](const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& row) {
-                       AppendRecLine(fields, widths, recNo, row);
-                   });
+                   [&widths](const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo,
+                             std::string& row) { AppendRecLine(fields, widths, recNo, row); });
     return kDone;
 }
 

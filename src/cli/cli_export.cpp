@@ -44,21 +44,18 @@ ExportOptions ParseExportOptions(const Args& args) {
     return o;
 }
 
-// The columns in the order of the header line, by store::TFieldIndex.
-constexpr store::TFieldIndex kColumns[5] = {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv};
-
 // TSV cannot carry a tab or a line break inside a value; rather than
 // change the value, the export is refused and the entries named. Code page
 // 866 keeps those bytes as they are, so the store's bytes tell.
 bool FitsTsv(const TBase& table, std::int32_t found, std::ostream& err) {
     std::size_t faults = 0;
-    std::array<std::string_view, 5> fields;
+    std::array<std::string_view, store::kFieldCount> fields;
     for (std::int32_t i = 1; i <= found; ++i) {
         table.GetFoundFields(i, fields);
-        for (std::size_t c = 0; c < 5; ++c) {
-            if (TsvCanHold(fields[kColumns[c]])) continue;
+        for (std::size_t c = 0; c < store::kFieldCount; ++c) {
+            if (TsvCanHold(fields[store::kFileOrder[c]])) continue;
             if (++faults <= kListedAtMost)
-                err << "abonix-cli export: запись " << table.GetFoundRecNo(i) << ", столбец «" << kColumnNames[c]
+                err << "abonix-cli export: запись " << table.GetFoundRecNo(i) << ", столбец «" << ColumnName(c)
                     << "»: знак табуляции или перевода строки, которого TSV не передаёт\n";
         }
     }
@@ -70,14 +67,15 @@ bool FitsTsv(const TBase& table, std::int32_t found, std::ostream& err) {
 
 // The found list keeps no blanks at a field's end: a trimmed value is the
 // field as it is kept, and a whole one has them put back.
-void AppendRow(const ExportOptions& o, const FieldWidths& widths, const std::array<std::string_view, 5>& fields,
-               std::int32_t recNo, std::string& block) {
+void AppendRow(const ExportOptions& o, const FieldWidths& widths,
+               const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo, std::string& block) {
     thread_local std::string cell;  // one for each thread that formats rows
-    for (std::size_t c = 0; c < 5; ++c) {
+    for (std::size_t c = 0; c < store::kFieldCount; ++c) {
         cell.clear();
-        const std::string_view kept = fields[kColumns[c]];
+        const store::TFieldIndex field = store::kFileOrder[c];
+        const std::string_view kept = fields[field];
         AppendFromStore(cell, kept);
-        if (!o.trim && kept.size() < widths[kColumns[c]]) cell.append(widths[kColumns[c]] - kept.size(), ' ');
+        if (!o.trim && kept.size() < widths[field]) cell.append(widths[field] - kept.size(), ' ');
         AppendCell(block, cell, o.format, c == 0);
     }
     AppendCell(block, std::to_string(recNo), o.format, false);
@@ -93,12 +91,12 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     if (o.format == TextFormat::Tsv && !FitsTsv(*table, found, err)) return kFindings;
 
     std::string header;
-    for (std::size_t c = 0; c < 6; ++c) AppendCell(header, kColumnNames[c], o.format, c == 0);
+    for (std::size_t c = 0; c < kColumnCount; ++c) AppendCell(header, ColumnName(c), o.format, c == 0);
     EndRow(header, o.format);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
     const FieldWidths widths = FoundFieldWidths(*table);
     WriteFoundRows(*table, found, out,
-                   [&o, &widths](const std::array<std::string_view, 5>& fields, std::int32_t recNo,
+                   [&o, &widths](const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo,
                                  std::string& block) { AppendRow(o, widths, fields, recNo, block); });
     return kDone;
 }

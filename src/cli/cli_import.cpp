@@ -38,12 +38,8 @@ namespace {
 
 constexpr std::size_t kListedAtMost = 20;
 constexpr unsigned kCheckThreads = 4;  // more gain little: the reading of the rows is as long
-constexpr std::size_t kColumnsKept = 6;
+constexpr std::size_t kColumnsKept = kColumnCount;
 constexpr std::size_t kKeptRoom = 256;  // the five values and the record number, which is not read
-// The columns in the export's order and the fields they go to.
-const store::TFieldIndex kColumnField[5] = {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv};
-std::string TBaseRec::*const kRecField[5] = {&TBaseRec::Tel, &TBaseRec::FIO, &TBaseRec::Ul, &TBaseRec::Dom,
-                                             &TBaseRec::Kv};
 
 struct ImportOptions {
     std::string table;
@@ -127,7 +123,7 @@ public:
         lastLine_ = row.line;
         if (++count_ > kListedAtMost) return;
         std::string line = "строка " + std::to_string(row.line);
-        if (column < 6) line += std::string(", столбец «") + kColumnNames[column] + "»";
+        if (column < kColumnCount) line += std::string(", столбец «") + ColumnName(column) + "»";
         listed_.push_back(line + ": " + what);
     }
     std::size_t Count() const { return count_; }
@@ -162,9 +158,9 @@ std::string FaultText(const ReadRow& row) {
 }
 
 bool IsHeader(const ReadRow& row) {
-    if (row.columns != 5 && row.columns != 6) return false;
+    if (row.columns != store::kFieldCount && row.columns != kColumnCount) return false;
     for (std::size_t c = 0; c < row.columns; ++c)
-        if (row.cells[c] != kColumnNames[c]) return false;
+        if (row.cells[c] != ColumnName(c)) return false;
     return true;
 }
 
@@ -193,14 +189,14 @@ public:
             notes.faults.emplace_back(row.faultCell, FaultText(row));
             return false;
         }
-        if (row.columns != 5 && row.columns != 6) {
+        if (row.columns != store::kFieldCount && row.columns != kColumnCount) {
             notes.faults.emplace_back(
-                6, Counted(static_cast<std::int64_t>(row.columns), "столбец", "столбца", "столбцов") +
-                       ", нужно 5 (или 6 с номером записи, который не читается)");
+                kColumnCount, Counted(static_cast<std::int64_t>(row.columns), "столбец", "столбца", "столбцов") +
+                                  ", нужно 5 (или 6 с номером записи, который не читается)");
             return false;
         }
-        for (std::size_t c = 0; c < 5; ++c) {
-            std::string& value = rec.*kRecField[c];
+        for (std::size_t c = 0; c < store::kFieldCount; ++c) {
+            std::string& value = rec.*store::kRecFields[store::kFileOrder[c]];
             value.clear();
             char32_t bad = 0;
             if (AppendValueToStore(value, row.cells[c], &bad))
@@ -225,7 +221,7 @@ private:
     // blanks at its end that the field has no room for go silently, as the
     // field is filled with blanks anyway.
     void FitField(std::size_t c, std::string& value, RowNotes& notes) const {
-        const std::size_t len = layout_[kColumnField[c]].Len;
+        const std::size_t len = layout_[store::kFileOrder[c]].Len;
         if (value.size() <= len) return;
         const std::size_t textEnd = value.find_last_not_of(' ');
         const std::size_t textLen = textEnd == std::string::npos ? 0 : textEnd + 1;
@@ -274,7 +270,7 @@ void CheckBatch(const RowChecker& checker, std::span<const ReadRow> batch, Check
         const auto [from, to] = store::ShareOf(batch.size(), t, threads);
         for (std::size_t i = from; i < to; ++i) {
             TBaseRec& rec = checked.recs[i];
-            for (const auto field : kRecField)  // a long value's room is given back, as the reader does
+            for (const auto field : store::kRecFields)  // a long value's room is given back, as the reader does
                 if ((rec.*field).capacity() > kKeptRoom) std::string().swap(rec.*field);
             checked.good[i] = checker.Check(batch[i], rec, checked.notes[i]);
         }

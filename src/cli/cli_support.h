@@ -66,9 +66,9 @@ std::int32_t ParseRecNo(const std::string& text, const std::string& table);
 // A record as find and get print it: its number, then the five fields
 // at their full width (each filled with blanks to its width, by
 // store::TFieldIndex), separated by tabs.
-using FieldWidths = std::array<std::uint16_t, 5>;
-void AppendRecLine(const std::array<std::string_view, 5>& fields, const FieldWidths& widths, std::int32_t recNo,
-                   std::string& line);
+using FieldWidths = std::array<std::uint16_t, store::kFieldCount>;
+void AppendRecLine(const std::array<std::string_view, store::kFieldCount>& fields, const FieldWidths& widths,
+                   std::int32_t recNo, std::string& line);
 FieldWidths FoundFieldWidths(const store::TBase& table);
 void PrintRec(std::ostream& out, const store::TBaseRec& rec);
 

@@ -29,7 +29,7 @@ void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream&
             block.clear();
             const std::int32_t from = first + static_cast<std::int32_t>(t) * kBlockRows;
             const std::int32_t to = std::min(count, from + kBlockRows - 1);
-            std::array<std::string_view, 5> fields;
+            std::array<std::string_view, store::kFieldCount> fields;
             for (std::int32_t i = from; i <= to; ++i) {
                 table.PrefetchFound(i + kPrefetchAhead);  // a sorted list is read in no order memory can guess
                 table.GetFoundFields(i, fields);

@@ -18,8 +18,8 @@ namespace cli {
 // store::TFieldIndex, as GetFoundFields gives them: without the blanks that
 // end them; and its record number) to `row`. Called on several
 // threads at once: it must keep no state of its own.
-using FoundRowFormat =
-    std::function<void(const std::array<std::string_view, 5>& fields, std::int32_t recNo, std::string& row)>;
+using FoundRowFormat = std::function<void(const std::array<std::string_view, store::kFieldCount>& fields,
+                                          std::int32_t recNo, std::string& row)>;
 
 // Entries 1..count of the table's found list.
 void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format);

@@ -4,8 +4,11 @@
 // Both are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+
+#include "store/fields.h"
 
 namespace cli {
 
@@ -17,8 +20,12 @@ inline std::optional<TextFormat> TextFormatNamed(const std::string& name) {
     return std::nullopt;
 }
 
-// The column names of the header line, as the window heads its grid, and
-// the record number's column after them.
-inline constexpr const char* kColumnNames[6] = {"Телефон", "Фамилия", "Улица", "Дом", "Кв", "Запись"};
+// The columns of the header line: the fields in the file's order, named as
+// the window heads its grid, and the record number's column after them.
+inline constexpr std::size_t kRecNoColumn = store::kFieldCount;
+inline constexpr std::size_t kColumnCount = kRecNoColumn + 1;
+inline const char* ColumnName(std::size_t column) {
+    return column < store::kFieldCount ? store::kColumnCaptions[column] : "Запись";
+}
 
 }  // namespace cli

@@ -18,7 +18,6 @@ TBase* TelBase = nullptr;
 namespace {
 
 using dbf::kBlank;
-using dbf::kDescriptorOrder;
 using dbf::kEndMark;
 using dbf::kPresent;
 constexpr std::size_t kReadAheadBlock = 256 * 1024;
@@ -248,7 +247,7 @@ void TBase::ForgetReadAhead() {
 TBase::RecordShape TBase::RecordShape::Of(const TFieldLayout& layout) {
     RecordShape shape;
     unsigned at = 0;
-    for (TFieldIndex field : kDescriptorOrder) {  // the fields lie in the file's order
+    for (TFieldIndex field : kFileOrder) {  // the fields lie in the file's order
         shape.len[field] = layout[field].Len;
         shape.offset[field] = static_cast<std::uint16_t>(at);
         at += layout[field].Len;

@@ -17,6 +17,7 @@
 
 #include "file/file.h"
 #include "file/page_buffer.h"
+#include "store/fields.h"
 #include "store/found_list.h"
 #include "store/key_sort.h"
 #include "store/table_lock.h"
@@ -37,17 +38,9 @@ struct TBaseRec {
     bool operator==(const TBaseRec&) const = default;
 };
 
-struct TFieldInfo {
-    std::string Name;  // the descriptor's first ten bytes, NULs included
-    std::uint16_t Len = 0;
-
-    bool operator==(const TFieldInfo&) const = default;
-};
-
-// The five fields stand in this order, so that the file's first field, the
-// phone, is the second entry; the registration keeps them in the same order.
-enum TFieldIndex : std::size_t { fiFIO = 0, fiTel = 1, fiUl = 2, fiDom = 3, fiKv = 4 };
-using TFieldLayout = std::array<TFieldInfo, 5>;
+// The entry's strings by TFieldIndex.
+inline constexpr std::array<std::string TBaseRec::*, kFieldCount> kRecFields = {
+    &TBaseRec::FIO, &TBaseRec::Tel, &TBaseRec::Ul, &TBaseRec::Dom, &TBaseRec::Kv};
 
 // A record number outside the table, refused before anything is read or written.
 class ERecordRange : public std::out_of_range {
@@ -218,7 +211,7 @@ public:
     // list changes. The list keeps no blanks at a field's end: a field is
     // its view filled with blanks to FoundFieldLen, as GetFound gives it. PrefetchFound asks for an entry's bytes ahead
     // of use: a sorted list is read in no order the memory can guess.
-    void GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fields) const;
+    void GetFoundFields(std::int32_t i, std::array<std::string_view, kFieldCount>& fields) const;
     void PrefetchFound(std::int32_t i) const;
     std::int32_t GetFoundRecNo(std::int32_t i) const;  // 0 outside 1..FoundCount
     std::uint16_t FoundFieldLen(TFieldIndex field) const { return found_.FieldLen(field); }

@@ -128,7 +128,7 @@ std::size_t TBase::FoundIndex(std::int32_t i) const {
     return order_.empty() ? static_cast<std::size_t>(i - 1) : order_[static_cast<std::size_t>(i - 1)];
 }
 
-void TBase::GetFoundFields(std::int32_t i, std::array<std::string_view, 5>& fields) const {
+void TBase::GetFoundFields(std::int32_t i, std::array<std::string_view, kFieldCount>& fields) const {
     if (i < 1 || i > FoundCount()) {
         fields.fill({});
         return;

@@ -13,7 +13,7 @@ Header DecodeHeader(const unsigned char* bytes) {
     header.languageDriver = bytes[kLanguageDriverAt];
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const unsigned char* d = bytes + kDescriptorsAt + i * kDescriptorSize;
-        TFieldInfo& field = header.fields[kDescriptorOrder[i]];
+        TFieldInfo& field = header.fields[kFileOrder[i]];
         field.Name.assign(reinterpret_cast<const char*>(d), kNameLen);
         field.Len = GetLE16(d + kFieldLenAt);
     }

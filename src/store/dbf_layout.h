@@ -31,10 +31,8 @@ inline constexpr std::size_t kTypeAt = 11;
 inline constexpr std::size_t kFieldLenAt = 16;  // 16-bit: the length byte, the decimal count above it
 inline constexpr unsigned char kDescriptorEnd = 0x0D;
 
-// The five fields the store reads are the first five descriptors, in this
-// order; each goes to its place in the layout.
-inline constexpr std::size_t kFieldCount = 5;
-inline constexpr TFieldIndex kDescriptorOrder[kFieldCount] = {fiTel, fiFIO, fiUl, fiDom, fiKv};
+// The five fields the store reads are the first kFieldCount descriptors,
+// in the file's order (store/fields.h); each goes to its place in the layout.
 inline constexpr std::int64_t kMinFileSize = kDescriptorsAt + kFieldCount * kDescriptorSize;  // 192
 
 // The records: the deletion flag, then the fields without separators,

@@ -7,8 +7,6 @@ namespace store {
 
 namespace {
 
-constexpr std::size_t kFieldCount = 5;
-
 // The field's length without the blanks that end it.
 std::size_t KeptLen(const char* field, std::size_t len) {
     while (len > 0 && field[len - 1] == ' ') --len;
@@ -142,7 +140,7 @@ std::string_view FoundList::Value(std::size_t index, std::size_t field) const {
     return {at, static_cast<unsigned char>(entry[field])};
 }
 
-void FoundList::ValuesOf(const char* entry, std::array<std::string_view, 5>& values) {
+void FoundList::ValuesOf(const char* entry, std::array<std::string_view, kFieldCount>& values) {
     const char* at = entry + kLenBytes;
     for (std::size_t f = 0; f < kFieldCount; ++f) {
         const std::size_t kept = static_cast<unsigned char>(entry[f]);

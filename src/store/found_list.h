@@ -14,13 +14,14 @@
 #include <string_view>
 
 #include "file/page_buffer.h"
+#include "store/fields.h"
 
 namespace store {
 
 class FoundList {
 public:
     // Field lengths and their offsets in a record image, by TFieldIndex.
-    using FieldLens = std::array<std::uint16_t, 5>;
+    using FieldLens = std::array<std::uint16_t, kFieldCount>;
 
     // Empties the list for entries of fields of these lengths, taken from
     // images at these offsets; keeps the room for the next list.
@@ -59,11 +60,13 @@ public:
 
     // Entry `index`'s fields by TFieldIndex, without their closing blanks:
     // views valid until the list changes.
-    void Values(std::size_t index, std::array<std::string_view, 5>& values) const { ValuesOf(Entry(index), values); }
+    void Values(std::size_t index, std::array<std::string_view, kFieldCount>& values) const {
+        ValuesOf(Entry(index), values);
+    }
     // The same in two steps, for a loop that first learns where many
     // entries lie and then reads them.
     const char* Entry(std::size_t index) const { return bytes_.Data() + Offsets()[index]; }
-    static void ValuesOf(const char* entry, std::array<std::string_view, 5>& values);
+    static void ValuesOf(const char* entry, std::array<std::string_view, kFieldCount>& values);
     std::string_view Value(std::size_t index, std::size_t field) const;
     // A field filled with blanks to its length, as the table holds it.
     void Field(std::size_t index, std::size_t field, std::string& out) const;
@@ -78,7 +81,7 @@ public:
 private:
     // An entry is the five kept lengths, one byte each (a record is at most
     // 255 bytes), then the kept bytes of the five fields in turn.
-    static constexpr std::size_t kLenBytes = 5;
+    static constexpr std::size_t kLenBytes = kFieldCount;
 
     std::size_t Write(char* at, const char* image) const;  // the entry's bytes
     void ReserveSlots(std::size_t entries);                // places and record numbers

@@ -67,7 +67,7 @@ public:
         unsigned char bytes[kChunk] = {};
         std::size_t filled = 0;
         std::size_t partStart = 0;  // where the part begins in the key
-        std::array<std::string_view, 5> values;
+        std::array<std::string_view, kFieldCount> values;
         FoundList::ValuesOf(entry, values);
         for (std::size_t p = 0; p < key_.parts && filled < kChunk; ++p) {
             const std::size_t field = key_.fields[p];

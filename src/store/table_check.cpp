@@ -14,9 +14,7 @@ namespace store {
 
 namespace {
 
-using dbf::kDescriptorOrder;
 using dbf::kDescriptorSize;
-using dbf::kFieldCount;
 using dbf::kMaxRecLen;
 constexpr std::int64_t kMinTableSize = dbf::kMinFileSize;
 constexpr auto kEndMark = static_cast<unsigned char>(dbf::kEndMark);
@@ -114,7 +112,7 @@ Layout CheckDescriptors(const std::vector<unsigned char>& header, const dbf::Hea
                         Collector& found) {
     Layout layout;  // of the five the store reads, terminator or not
     unsigned at = 1;
-    for (const TFieldIndex field : kDescriptorOrder) {
+    for (const TFieldIndex field : kFileOrder) {
         layout.fieldLen[field] = decoded.fields[field].Len;
         layout.fieldOffset[field] = static_cast<std::uint16_t>(std::min(at, 0xFFFFu));
         at += layout.fieldLen[field];
@@ -159,7 +157,7 @@ void CheckRecord(const unsigned char* rec, std::int64_t recNo, std::int64_t offs
     else if (rec[0] != dbf::kPresent)
         found.Add(TFindingKind::OddFlag, offset, recNo, rec[0]);
     if (layout.textEnd <= 1 || !AnyForeign(rec + 1, rec + layout.textEnd)) return;
-    for (TFieldIndex field : kDescriptorOrder) {
+    for (TFieldIndex field : kFileOrder) {
         const std::size_t from = layout.fieldOffset[field];
         const std::size_t to = std::min<std::size_t>(from + layout.fieldLen[field], recLen);
         const auto bad = std::find_if(rec + std::min(from, to), rec + to, [](unsigned char b) { return kForeign[b]; });

@@ -46,6 +46,8 @@ public:
     static constexpr int kClientHeight = 360;
     static constexpr int kLeft = 227;
     static constexpr int kTop = 119;
+    // The grid's columns: the fields in the file's order.
+    static constexpr int kColumns = static_cast<int>(store::kFieldCount);
 
     // Creates the window with its designed values and runs FormCreate, all
     // before the window is first shown. A table named (the file system's

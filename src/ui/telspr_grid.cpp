@@ -31,14 +31,12 @@ void TForm1::ShowFound() {
 }
 
 void TForm1::ReadFoundCell(int col, int row, std::string& win1251) const {
-    using store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv;
-    static constexpr std::array<store::TFieldIndex, 5> kFieldOfColumn{fiTel, fiFIO, fiUl, fiDom, fiKv};
     win1251.clear();
     // Rows past the listed count stay blank, whatever the store holds by then.
-    if (!TelBase || row < 1 || row > FoundCount || col < 0 || col >= static_cast<int>(kFieldOfColumn.size())) return;
-    std::array<std::string_view, 5> fields;
+    if (!TelBase || row < 1 || row > FoundCount || col < 0 || col >= kColumns) return;
+    std::array<std::string_view, store::kFieldCount> fields;
     TelBase->GetFoundFields(row, fields);
-    const store::TFieldIndex field = kFieldOfColumn[static_cast<std::size_t>(col)];
+    const store::TFieldIndex field = store::kFileOrder[static_cast<std::size_t>(col)];
     win1251.assign(fields[field]);
     text::DosToWinInPlace(win1251);
     win1251.resize(TelBase->FoundFieldLen(field), ' ');  // the list keeps no closing blanks
@@ -47,7 +45,7 @@ void TForm1::ReadFoundCell(int col, int row, std::string& win1251) const {
 void TForm1::ClearFound() {
     DBTable->ReadDataRowsThrough(nullptr);
     DBTable->SetRowCount(2);
-    for (int c = 0; c < 5; ++c) DBTable->SetCell1251(c, 1, "");
+    for (int c = 0; c < kColumns; ++c) DBTable->SetCell1251(c, 1, "");
     FitColumns();
     DBTable->Repaint();
     if (mmEdit_edit->isVisible()) SetEditAndDeleteEnabled(false);
@@ -67,7 +65,7 @@ int TForm1::ScrollBarExtent() const {
 void TForm1::FitColumns() {
     const int W = DBTable->width();
     int S = 0;
-    for (int c = 0; c < 5; ++c) S += DBTable->ColWidths(c);
+    for (int c = 0; c < kColumns; ++c) S += DBTable->ColWidths(c);
     const int m = std::max(ScaledGap(Scale, 16), ScrollBarExtent());
     // Widths in neither of the two states managed here are left alone.
     if (S < W - m - 8 || S > W - 8) return;
@@ -75,7 +73,7 @@ void TForm1::FitColumns() {
     if (FoundCount > 9) {
         if (ColumnFit() == cfNarrowed) return;
         // Column and designed threshold, in the order the columns give way.
-        static constexpr std::array<std::pair<int, int>, 5> kThresholds{
+        static constexpr std::array<std::pair<int, int>, kColumns> kThresholds{
             {{4, 64}, {3, 65}, {2, 150}, {1, 155}, {0, 75}}};
         for (const auto& [col, threshold] : kThresholds) {
             if (DBTable->ColWidths(col) > ScaledGap(Scale, threshold)) {

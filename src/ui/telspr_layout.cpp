@@ -86,11 +86,11 @@ void TForm1::CreateControls() {
 
     CreateCriteria();
 
-    DBTable = new TStringGrid(client_, QStringLiteral("DBTable"), 5, 9);
+    DBTable = new TStringGrid(client_, QStringLiteral("DBTable"), kColumns, 9);
     DBTable->setGeometry(8, 8, 513, 165);
     DBTable->SetDefaultRowHeight(15);
-    const int widths[5] = {65, 170, 155, 50, 65};
-    for (int c = 0; c < 5; ++c) DBTable->SetColWidths(c, widths[c]);
+    const int widths[kColumns] = {65, 170, 155, 50, 65};
+    for (int c = 0; c < kColumns; ++c) DBTable->SetColWidths(c, widths[c]);
 
     CreateSortBox();
     CreateInfoPanel();

@@ -4,6 +4,7 @@
 
 #include "file/file.h"
 #include "registration/registration_key.h"
+#include "store/fields.h"
 #include "ui/globals.h"
 #include "ui/screen_sizes.h"
 #include "ui/table_path.h"
@@ -79,8 +80,8 @@ void TForm1::TakeOverOlderKey() {
 void TForm1::PrepareGrid() {
     DBTable->SetScrollBars(TScrollStyle::ssBoth);
     DBTable->SetRowHeights(0, 17);
-    const char* captions[5] = {"Телефон", "Фамилия", "Улица", "Дом", "Кв"};
-    for (int c = 0; c < 5; ++c) DBTable->SetCellText(c, 0, QString::fromUtf8(captions[c]));
+    for (int c = 0; c < kColumns; ++c)
+        DBTable->SetCellText(c, 0, QString::fromUtf8(store::kColumnCaptions[static_cast<std::size_t>(c)]));
 }
 
 void TForm1::FillClockFace() {
