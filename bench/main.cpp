@@ -16,7 +16,7 @@
 #include "report.h"
 #include "store_cases.h"
 #include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 #include "timing.h"
 
 namespace {

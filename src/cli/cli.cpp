@@ -13,7 +13,7 @@
 #include "file/io_error.h"
 #include "text/cp1251.h"
 #include "text/cp866_text.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 #include "text/utf8.h"
 
 namespace cli {

@@ -7,7 +7,7 @@
 #include "cli/cli_support.h"
 #include "text/cp1251.h"
 #include "text/cp866_text.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 #include "text/utf8.h"
 
 namespace cli {

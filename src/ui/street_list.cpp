@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 #include "ui/widgets/text_1251.h"
 
 namespace ui {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "registration/registration_key.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 #include "ui/globals.h"
 #include "ui/telspr.h"
 #include "ui/widgets/field_note.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "store/base.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 #include "ui/screen_sizes.h"
 #include "ui/telspr.h"
 

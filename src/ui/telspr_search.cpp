@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "store/base.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 #include "ui/telspr.h"
 #include "ui/widgets/cursor.h"
 

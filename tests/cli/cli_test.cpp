@@ -10,7 +10,7 @@
 #include "testkit/dbf_writer.h"
 #include "testkit/temp_dir.h"
 #include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "file/file_faults.h"
 #include "store/base.h"
 #include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 
 namespace {
 

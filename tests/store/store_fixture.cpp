@@ -1,7 +1,7 @@
 #include "store_fixture.h"
 
 #include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 
 namespace storetest {
 

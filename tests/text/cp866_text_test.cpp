@@ -6,7 +6,7 @@
 #include "iconv_reference.h"
 #include "text/cp1251.h"
 #include "text/cp866_text.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 
 namespace {
 

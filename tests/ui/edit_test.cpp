@@ -18,7 +18,7 @@
 #include "rename_over.h"
 #include "session_support.h"
 #include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 #include "ui/widgets/field_note.h"
 
 namespace uitest {

@@ -19,7 +19,7 @@
 #include "registration_support.h"
 #include "rename_over.h"
 #include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 #include "ui/dialogs/pbar.h"
 #include "ui/street_list.h"
 #include "ui/table_place.h"

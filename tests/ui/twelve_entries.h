@@ -7,7 +7,7 @@
 
 #include "testkit/dbf_writer.h"
 #include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 
 namespace uitest {
 

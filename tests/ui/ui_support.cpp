@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "text/cp1251.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 
 #include "ui/widgets/image_list.h"
 #include "ui/widgets/screen.h"

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "iconv_reference.h"
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 
 namespace {
 
 const char* const kAlphabet = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
 
-TEST(TelVar, TablesHoldTheAlphabetInBothCodePagesInTheSameOrder) {
+TEST(DosWin, TablesHoldTheAlphabetInBothCodePagesInTheSameOrder) {
     ASSERT_EQ(text::DosLetters[0], 66);
     ASSERT_EQ(text::WinLetters[0], 66);
     const auto dos = Iconv(kAlphabet, "UTF-8", "CP866");
@@ -19,7 +19,7 @@ TEST(TelVar, TablesHoldTheAlphabetInBothCodePagesInTheSameOrder) {
     EXPECT_EQ(*win, std::string(reinterpret_cast<const char*>(text::WinLetters + 1), 66));
 }
 
-TEST(TelVar, LettersConvertBothWaysAndTheRestPassesUnchanged) {
+TEST(DosWin, LettersConvertBothWaysAndTheRestPassesUnchanged) {
     const auto win = *Iconv("Ёлкина Юлия, д. 5/7 (Lenina) ё", "UTF-8", "CP1251");
     const auto dos = *Iconv("Ёлкина Юлия, д. 5/7 (Lenina) ё", "UTF-8", "CP866");
     EXPECT_EQ(WinToDos(win), dos);
@@ -33,7 +33,7 @@ TEST(TelVar, LettersConvertBothWaysAndTheRestPassesUnchanged) {
 
 // Each of the 256 bytes: a letter moves to its other code page, anything
 // else stays, even where the other code page reads it as a letter.
-TEST(TelVar, EveryByteIsEitherALetterOrPassesThrough) {
+TEST(DosWin, EveryByteIsEitherALetterOrPassesThrough) {
     for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
         const std::string byte(1, static_cast<char>(b));
@@ -47,7 +47,7 @@ TEST(TelVar, EveryByteIsEitherALetterOrPassesThrough) {
     }
 }
 
-TEST(TelVar, EdgeBytesAndStrings) {
+TEST(DosWin, EdgeBytesAndStrings) {
     EXPECT_EQ(WinToDos("\xA0"), "\xA0");  // no-break space in 1251, а in 866: not a 1251 letter
     EXPECT_EQ(DosToWin("\xC0"), "\xC0");  // box drawing in 866, А in 1251
     const auto other = *Iconv("іїєў№", "UTF-8", "CP1251");

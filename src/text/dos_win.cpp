@@ -1,4 +1,4 @@
-#include "text/tel_var.h"
+#include "text/dos_win.h"
 
 namespace text {
 
