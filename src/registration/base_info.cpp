@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "file/little_endian.h"
+
 namespace registration {
 
 namespace {
@@ -14,27 +16,19 @@ constexpr std::size_t kFieldLenAt = 12;  // within an entry
 constexpr std::size_t kFileNameAt = 74;
 constexpr std::size_t kStreetCountAt = 332;
 
-std::uint32_t GetLE(const TBaseInfo::Bytes& b, std::size_t at, std::size_t width) {
-    std::uint32_t v = 0;
-    for (std::size_t i = width; i-- > 0;) v = (v << 8) | b[at + i];
-    return v;
-}
-
-void PutLE(TBaseInfo::Bytes& b, std::size_t at, std::size_t width, std::uint32_t v) {
-    for (std::size_t i = 0; i < width; ++i, v >>= 8) b[at + i] = static_cast<std::uint8_t>(v & 0xFF);
-}
-
 }  // namespace
 
-std::int32_t TBaseInfo::RecCount() const { return static_cast<std::int32_t>(GetLE(bytes_, kRecCountAt, 4)); }
-void TBaseInfo::SetRecCount(std::int32_t count) { PutLE(bytes_, kRecCountAt, 4, static_cast<std::uint32_t>(count)); }
+std::int32_t TBaseInfo::RecCount() const { return static_cast<std::int32_t>(platform::GetLE32(&bytes_[kRecCountAt])); }
+void TBaseInfo::SetRecCount(std::int32_t count) {
+    platform::PutLE32(&bytes_[kRecCountAt], static_cast<std::uint32_t>(count));
+}
 
 store::TFieldInfo TBaseInfo::Layout(std::size_t entry) const {
     const std::size_t at = kLayoutAt + entry * kEntrySize;
     const std::size_t nameLen = std::min<std::size_t>(bytes_[at], kNameLen);
     store::TFieldInfo info;
     info.Name.assign(reinterpret_cast<const char*>(&bytes_[at + 1]), nameLen);
-    info.Len = static_cast<std::uint16_t>(GetLE(bytes_, at + kFieldLenAt, 2));
+    info.Len = platform::GetLE16(&bytes_[at + kFieldLenAt]);
     return info;
 }
 
@@ -45,7 +39,7 @@ void TBaseInfo::SetLayout(const store::TFieldLayout& layout) {
         bytes_[at] = static_cast<std::uint8_t>(kNameLen);
         for (std::size_t i = 0; i < kNameLen; ++i)
             bytes_[at + 1 + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0;
-        PutLE(bytes_, at + kFieldLenAt, 2, layout[e].Len);
+        platform::PutLE16(&bytes_[at + kFieldLenAt], layout[e].Len);
     }
 }
 
@@ -71,9 +65,11 @@ bool TBaseInfo::SetBaseFileName(const std::string& path) {
     return true;
 }
 
-std::int32_t TBaseInfo::StreetCount() const { return static_cast<std::int32_t>(GetLE(bytes_, kStreetCountAt, 4)); }
+std::int32_t TBaseInfo::StreetCount() const {
+    return static_cast<std::int32_t>(platform::GetLE32(&bytes_[kStreetCountAt]));
+}
 void TBaseInfo::SetStreetCount(std::int32_t count) {
-    PutLE(bytes_, kStreetCountAt, 4, static_cast<std::uint32_t>(count));
+    platform::PutLE32(&bytes_[kStreetCountAt], static_cast<std::uint32_t>(count));
 }
 
 }  // namespace registration

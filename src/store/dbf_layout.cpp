@@ -8,14 +8,14 @@ namespace store::dbf {
 Header DecodeHeader(const unsigned char* bytes) {
     Header header;
     header.recCount = DecodeCount(bytes + kCountAt);
-    header.headerLen = GetLE16(bytes + kHeaderLenAt);
-    header.recLen = GetLE16(bytes + kRecLenAt);
+    header.headerLen = platform::GetLE16(bytes + kHeaderLenAt);
+    header.recLen = platform::GetLE16(bytes + kRecLenAt);
     header.languageDriver = bytes[kLanguageDriverAt];
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const unsigned char* d = bytes + kDescriptorsAt + i * kDescriptorSize;
         TFieldInfo& field = header.fields[kFileOrder[i]];
         field.Name.assign(reinterpret_cast<const char*>(d), kNameLen);
-        field.Len = GetLE16(d + kFieldLenAt);
+        field.Len = platform::GetLE16(d + kFieldLenAt);
     }
     return header;
 }

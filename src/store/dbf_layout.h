@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "file/little_endian.h"
 #include "store/base.h"
 
 namespace store::dbf {
@@ -55,30 +56,13 @@ inline constexpr unsigned char kLanguageDriver866 = 0x26;
 inline constexpr unsigned char kLanguageDriver866Dos = 0x65;
 inline constexpr unsigned char kLanguageDriverUnstated = 0;
 
-// Little-endian numbers, as every number of the layout is stored.
-inline std::uint16_t GetLE16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-inline std::uint32_t GetLE32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-inline void PutLE16(unsigned char* p, std::uint16_t value) {
-    p[0] = static_cast<unsigned char>(value);
-    p[1] = static_cast<unsigned char>(value >> 8);
-}
-
-inline void PutLE32(unsigned char* p, std::uint32_t value) {
-    p[0] = static_cast<unsigned char>(value);
-    p[1] = static_cast<unsigned char>(value >> 8);
-    p[2] = static_cast<unsigned char>(value >> 16);
-    p[3] = static_cast<unsigned char>(value >> 24);
-}
-
 // The record count, the one number the store writes into the header.
+// Every number of the layout is little-endian (file/little_endian.h).
 inline constexpr std::size_t kCountSize = 4;
-inline std::int32_t DecodeCount(const unsigned char* p) { return static_cast<std::int32_t>(GetLE32(p)); }
-inline void EncodeCount(std::int32_t count, unsigned char* p) { PutLE32(p, static_cast<std::uint32_t>(count)); }
+inline std::int32_t DecodeCount(const unsigned char* p) { return static_cast<std::int32_t>(platform::GetLE32(p)); }
+inline void EncodeCount(std::int32_t count, unsigned char* p) {
+    platform::PutLE32(p, static_cast<std::uint32_t>(count));
+}
 
 // The header and the first five descriptors as the store reads them.
 struct Header {

@@ -123,7 +123,7 @@ Layout CheckDescriptors(const std::vector<unsigned char>& header, const dbf::Hea
     for (std::size_t i = 0; i < descriptors.count; ++i) {
         const unsigned char* d = header.data() + dbf::kDescriptorsAt + i * kDescriptorSize;
         const bool character = d[dbf::kTypeAt] == 'C';  // a character field's length takes both bytes
-        sum += character ? dbf::GetLE16(d + dbf::kFieldLenAt) : d[dbf::kFieldLenAt];
+        sum += character ? platform::GetLE16(d + dbf::kFieldLenAt) : d[dbf::kFieldLenAt];
     }
     const auto end = static_cast<std::int64_t>(descriptors.end);
     if (descriptors.count < kFieldCount)

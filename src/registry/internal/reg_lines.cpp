@@ -1,5 +1,6 @@
 #include "registry/internal/reg_lines.h"
 
+#include "file/little_endian.h"
 #include "registry/internal/reg_text.h"
 #include "registry/internal/reg_unicode.h"
 #include "text/cp1251.h"
@@ -51,10 +52,7 @@ bool RegLines::NextBytes(std::string& line, std::string& broken) {
 }
 
 bool RegLines::NextUtf16(std::string& line, std::string& broken) {
-    const auto unitAt = [this](std::size_t at) {
-        return static_cast<char16_t>(static_cast<unsigned char>(bytes_[at]) |
-                                     (static_cast<unsigned char>(bytes_[at + 1]) << 8));
-    };
+    const auto unitAt = [this](std::size_t at) { return static_cast<char16_t>(platform::GetLE16(&bytes_[at])); };
     std::u16string units;
     bool ended = false;
     while (pos_ + 1 < bytes_.size()) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "file/little_endian.h"
 #include "registry/internal/reg_limits.h"
 #include "registry/internal/reg_lines.h"
 #include "registry/internal/reg_messages.h"
@@ -61,8 +62,7 @@ std::optional<std::string> Utf16Text(const std::string& bytes) {
     if (bytes.size() % 2 != 0) return std::nullopt;
     std::u16string units(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        units[i] = static_cast<char16_t>(platform::GetLE16(&bytes[2 * i]));
     }
     while (!units.empty() && units.back() == u'\0') units.pop_back();
     std::string text;

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "file/little_endian.h"
 #include "registry/internal/reg_messages.h"
 #include "registry/internal/reg_text.h"
 #include "registry/internal/reg_unicode.h"
@@ -60,8 +61,7 @@ std::string HexPrefix(std::uint32_t type) {
 }
 
 std::string DwordText(std::string_view bytes) {
-    std::uint32_t n = 0;
-    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    std::uint32_t n = platform::GetLE32(bytes.data());
     std::string digits(8, '0');
     static constexpr char kDigits[] = "0123456789abcdef";
     for (int i = 7; i >= 0; --i, n >>= 4) digits[static_cast<std::size_t>(i)] = kDigits[n & 0xF];
