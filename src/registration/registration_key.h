@@ -16,6 +16,8 @@
 namespace registration {
 
 inline constexpr const char* kRegistrationKey = "\\SOFTWARE\\Norvik\\Abonix";
+// The key as messages to the user name it, with the root it lies under.
+inline std::string ShownRegistrationKey() { return std::string("HKEY_CURRENT_USER") + kRegistrationKey; }
 inline constexpr const char* kRegistrationVersion = "2.0.0.0";
 // The key of the program's earlier versions, read once and deleted.
 inline constexpr const char* kOlderKey = "\\Software\\Norvik\\Телефонный справочник";

@@ -43,9 +43,9 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
     if (!key.IsOpen()) {
         // Removed while the program ran: there is nowhere to store them.
         if (Options.SaveSettings())
-            ShowMessage(
-                QStringLiteral("Настройки не сохранены: раздел реестра "
-                               "HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix удалён другой программой."));
+            ShowMessage(QStringLiteral("Настройки не сохранены: раздел реестра ") +
+                        QString::fromStdString(registration::ShownRegistrationKey()) +
+                        QStringLiteral(" удалён другой программой."));
         return;
     }
     Options.SetMainTop(y());

@@ -189,10 +189,10 @@ void TForm1::mmEdit_delClick(QObject* Sender) {
 void TForm1::WriteRegisteredCount() {
     registration::TRegistrationKey key(*Reg, registration::TRegistrationKey::okExisting);
     if (!key.IsOpen())
-        throw std::runtime_error(
-            "Раздел реестра HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Abonix удалён другой программой, "
-            "и новое число записей в нём не сохранено; сама таблица уже изменена. "
-            "При следующем запуске программа попросит выбрать таблицу заново.");
+        throw std::runtime_error("Раздел реестра " + registration::ShownRegistrationKey() +
+                                 " удалён другой программой, "
+                                 "и новое число записей в нём не сохранено; сама таблица уже изменена. "
+                                 "При следующем запуске программа попросит выбрать таблицу заново.");
     key.WriteBlock(BaseInfo);
 }
 
