@@ -237,11 +237,7 @@ FieldWidths FoundFieldWidths(const store::TBase& table) {
 
 void PrintRec(std::ostream& out, const TBaseRec& rec) {
     std::array<std::string_view, store::kFieldCount> fields;
-    fields[store::fiTel] = rec.Tel;
-    fields[store::fiFIO] = rec.FIO;
-    fields[store::fiUl] = rec.Ul;
-    fields[store::fiDom] = rec.Dom;
-    fields[store::fiKv] = rec.Kv;
+    for (std::size_t f = 0; f < store::kFieldCount; ++f) fields[f] = rec.*store::kRecFields[f];
     std::string line;
     AppendRecLine(fields, FieldWidths{}, rec.RecNo, line);  // a record's fields are whole: no blanks to add
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
