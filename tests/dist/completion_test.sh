@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # bash completion of abonix-cli: commands, options, option values, files.
 #
-#   completion_test.sh COMPLETION_SCRIPT
+#   completion_test.sh COMPLETION_SCRIPT ABONIX_CLI
+#
+# The commands are those abonix-cli's --help lists, so that a command added
+# to the program and not to the completion is caught.
 set -uo pipefail
 source "$1"
+commands=$("$2" --help | sed -n 's/^  abonix-cli \([a-z]*\).*/\1/p' | tr '\n' ' ')
+[ -n "$commands" ] || { echo "FAILED: no commands in $2 --help"; exit 1; }
 cd "$(mktemp -d)" || exit 1
 trap 'rm -rf "$PWD"' EXIT
 touch phones.dbf new.csv notes.txt
@@ -20,7 +25,7 @@ expect() {  # expect "WANTED REPLY" WORD...
   want=$(tr ' ' '\n' <<<"$want" | sed '/^$/d' | sort | tr '\n' ' ')
   if [ "$got" = "$want" ]; then echo "ok: $*"; else echo "FAILED: $*: got '$got', wanted '$want'"; failed=1; fi
 }
-expect "info find get append update delete export import check --help --version" abonix-cli ""
+expect "$commands--help --version" abonix-cli ""
 expect "export" abonix-cli exp
 expect "--sort" abonix-cli find phones.dbf --so
 expect "tel fio adr" abonix-cli export phones.dbf --sort ""
