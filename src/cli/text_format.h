@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -12,11 +13,26 @@
 
 namespace cli {
 
+// What sets one format apart from another; a new format is one more entry.
+struct TextFormatRules {
+    const char* name;  // as --format takes it
+    char separator;
+    // Quoting as RFC 4180 has it: a value that holds the separator, a quote
+    // or a line break stands in double quotes, a quote in it written twice.
+    // A format without it cannot carry such a value at all.
+    bool quoting;
+    const char* lineEnd;
+};
+
+// By TextFormat.
 enum class TextFormat { Csv, Tsv };
+inline constexpr TextFormatRules kTextFormats[] = {{"csv", ',', true, "\r\n"}, {"tsv", '\t', false, "\n"}};
+
+inline const TextFormatRules& RulesOf(TextFormat format) { return kTextFormats[static_cast<std::size_t>(format)]; }
 
 inline std::optional<TextFormat> TextFormatNamed(const std::string& name) {
-    if (name == "csv") return TextFormat::Csv;
-    if (name == "tsv") return TextFormat::Tsv;
+    for (std::size_t f = 0; f < std::size(kTextFormats); ++f)
+        if (name == kTextFormats[f].name) return static_cast<TextFormat>(f);
     return std::nullopt;
 }
 

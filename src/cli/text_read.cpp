@@ -22,9 +22,16 @@ TextReader::TextReader(std::istream& in, TextFormat format, std::size_t keptCell
     : in_(in),
       format_(format),
       keptCells_(keptCells),
-      plainStops_(format == TextFormat::Csv ? StopsOf({',', '"', '\n', '\r'}) : StopsOf({'\t', '\n', '\r'})),
+      plainStops_(PlainStopsOf(RulesOf(format))),
       quotedStops_(StopsOf({'"', '\n', '\r'})),
       buf_(kReadBlock) {}
+
+// Where an unquoted value ends: at the separator or a line break, or at a
+// quote where the format quotes, which is then a fault.
+TextReader::StopBytes TextReader::PlainStopsOf(const TextFormatRules& rules) {
+    const auto separator = static_cast<unsigned char>(rules.separator);
+    return rules.quoting ? StopsOf({separator, '"', '\n', '\r'}) : StopsOf({separator, '\n', '\r'});
+}
 
 TextReader::StopBytes TextReader::StopsOf(std::initializer_list<unsigned char> bytes) {
     StopBytes stops;
@@ -135,8 +142,7 @@ bool TextReader::Next(TextRow& row) {
     row.fault = RowFault::None;
     row.faultLine = 0;
     std::size_t count = 0;
-    const bool csv = format_ == TextFormat::Csv;
-    const char separator = csv ? ',' : '\t';
+    const TextFormatRules& rules = RulesOf(format_);
     for (;;) {  // one cell per round
         const bool kept = count < keptCells_;
         if (kept && row.cells.size() == count) row.cells.emplace_back();
@@ -145,7 +151,7 @@ bool TextReader::Next(TextRow& row) {
         cut_ = false;
         const std::size_t index = count++;
         bool quoted = false;
-        if (csv && Peek() == '"') {
+        if (rules.quoting && Peek() == '"') {
             Get();
             ReadQuoted(row, cell, index);
             quoted = true;
@@ -161,7 +167,7 @@ bool TextReader::Next(TextRow& row) {
         }
         if (quoted && cell.size() > quotedLen) NoteFault(row, RowFault::TextAfterQuote, index);
         if (cut_ && kept) NoteFault(row, RowFault::ValueTooLong, index);
-        if (c == separator) continue;
+        if (c == rules.separator) continue;
         if (c == '\r' && Peek() == '\n') Get();
         if (c != kEnd) ++line_;
         break;

@@ -71,6 +71,7 @@ private:
         std::array<std::uint64_t, 4> words{};
     };
     static StopBytes StopsOf(std::initializer_list<unsigned char> bytes);
+    static StopBytes PlainStopsOf(const TextFormatRules& rules);
     bool TakeUntil(std::string& cell, const StopBytes& stops);
 
     std::istream& in_;

@@ -6,20 +6,24 @@ namespace {
 
 // One pass over the value for all the signs at once: an export tests every
 // value it writes.
-bool HoldsAny(std::string_view value, bool (*sign)(char)) {
+template <class Sign>
+bool HoldsAny(std::string_view value, Sign sign) {
     for (const char c : value)
         if (sign(c)) return true;
     return false;
 }
 
-bool QuotedInCsv(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
 bool NotInTsv(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
 void AppendCell(std::string& line, std::string_view value, TextFormat format, bool first) {
-    if (!first) line.push_back(format == TextFormat::Tsv ? '\t' : ',');
-    if (format == TextFormat::Tsv || !HoldsAny(value, QuotedInCsv)) {
+    const TextFormatRules& rules = RulesOf(format);
+    if (!first) line.push_back(rules.separator);
+    const auto quoted = [separator = rules.separator](char c) {
+        return c == separator || c == '"' || c == '\r' || c == '\n';
+    };
+    if (!rules.quoting || !HoldsAny(value, quoted)) {
         line.append(value);
         return;
     }
@@ -34,7 +38,7 @@ void AppendCell(std::string& line, std::string_view value, TextFormat format, bo
     line.push_back('"');
 }
 
-void EndRow(std::string& line, TextFormat format) { line += format == TextFormat::Csv ? "\r\n" : "\n"; }
+void EndRow(std::string& line, TextFormat format) { line += RulesOf(format).lineEnd; }
 
 bool TsvCanHold(std::string_view value) { return !HoldsAny(value, NotInTsv); }
 
