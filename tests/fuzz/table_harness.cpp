@@ -101,7 +101,9 @@ void Searches(TBase& base) {
     CheckFoundEntries(base, all);
 
     TBaseRec pattern;
-    pattern.Tel = first.Tel.empty() ? std::string("?") : "?" + first.Tel.substr(1, 3);
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "?" + text in a Release build.
+    pattern.Tel = "?";
+    if (!first.Tel.empty()) pattern.Tel += first.Tel.substr(1, 3);
     base.FindExt(pattern);
     CheckFoundEntries(base, all);
 }
@@ -132,7 +134,7 @@ TBaseRec Sample(std::int32_t recNo) {
     rec.FIO = "\x8f\xa5\xe2\xe0\xae\xa2 \x8f.\x8f.";  // Петров П.П. in code page 866
     rec.Ul = "Lenina";
     rec.Dom = "12";
-    rec.Kv = "7";
+    rec.Kv.assign(1, '7');  // not = "7": GCC 12 warns falsely (-Wrestrict) on it in a Release build
     rec.RecNo = recNo;
     return rec;
 }

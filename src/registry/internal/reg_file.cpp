@@ -195,7 +195,9 @@ void RegFile::Keep(Key tree, const Stamp& stamp) {
 // file, so that the file never goes missing for a reader meanwhile.
 void RegFile::MoveAside(RegistryRecovery recovery, bool copy, const std::string& name) {
     for (int n = 1;; ++n) {
-        const std::string target = name + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + text in a Release build.
+        std::string target = name + ".bad";
+        if (n > 1) target.append(".").append(std::to_string(n));
         if (Exists(target)) continue;
         if (copy && ::link(name.c_str(), target.c_str()) == 0) {
             recovery.movedTo = target;
