@@ -11,8 +11,18 @@
 // copy nothing. At the end the table is checked record by record against
 // what each writer was told.
 //
+// Besides them a writer of its own records (appends, updates and deletes)
+// is killed with SIGKILL at a random moment every --kill-every seconds on
+// average, and started again, as long as the other writers run. Before
+// each change it notes in shared memory what the change is; the next
+// incarnation (after opening the table and taking the change lock, when a
+// store completes or undoes what a killed change left) finds the record
+// either as it was before that change or as it is after it, and carries on
+// from there. A record in neither state, or twice, is a problem.
+//
 //   abonix-stress --mix [--base 200000] [--appenders 3] [--updaters 2] [--deleters 3]
-//                       [--changes 3000] [--imports 10] [--import-rows 2000] [--table PATH]
+//                       [--changes 3000] [--imports 10] [--import-rows 2000] [--kill-every 3]
+//                       [--table PATH]
 //
 // The table begins with each deleter's own --changes / 2 records, then the
 // base records: a delete there moves the last record of the table (a base
@@ -20,7 +30,11 @@
 #include "stress_mix.h"
 
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include <algorithm>
 #include <atomic>
@@ -60,8 +74,12 @@ struct MixOptions {
     long changes = 3000;
     int imports = 10;
     long importRows = 2000;
+    double killEvery = 3;  // seconds on average; 0: no writer is killed
     std::string table;
-    int Writers() const { return appenders + updaters + deleters + 1; }  // the importer writes too
+    int Killed() const { return killEvery > 0 ? 1 : 0; }
+    // The importer writes too, and the killed writer has the last slot.
+    int Writers() const { return appenders + updaters + deleters + 1 + Killed(); }
+    int KilledSlot() const { return appenders + updaters + deleters + 2; }
     int FirstDeleter() const { return 1 + appenders + updaters; }
     std::int64_t Pool() const { return changes / 2; }  // each deleter's records at the table's start
 };
@@ -77,13 +95,26 @@ struct MixCounters {
     std::atomic<long> appends{0}, updates{0}, deletes{0}, imported{0}, refused{0};
     std::atomic<long> longestChangeUs{0}, longestImportUs{0}, longestScanUs{0}, longestRepairUs{0};
     std::atomic<long> scans{0}, baseScans{0}, checked{0}, missing{0}, doubled{0}, falseFound{0};
-    std::atomic<long> repairs{0}, repairFaults{0}, problems{0};
+    std::atomic<long> repairs{0}, repairFaults{0}, repairsAfterKills{0}, problems{0};
+    std::atomic<long> kills{0}, killedChanges{0}, resolvedBefore{0}, resolvedAfter{0};
+};
+
+// The change a writer is making, noted before its first write and cleared
+// after its last, so that the change of a killed writer can be told apart.
+enum class ChangeKind : int { None = 0, Append, Update, Delete };
+struct Pending {
+    std::atomic<int> kind{0};
+    std::atomic<std::int64_t> number{0};
+    std::atomic<int> version{0};  // an update's new version
 };
 
 struct MixShared {
     std::atomic<long> clock{1};
     std::atomic<bool> stop{false};
     std::atomic<std::int64_t> used[kSlots];  // numbers each slot has used
+    std::atomic<long> kills{0};
+    std::atomic<bool> killedStop{false};
+    Pending pending[kSlots];
     MixCounters of[kCounters];
     Life life[kSlots][kPerSlot];
 };
@@ -104,7 +135,7 @@ void Problem(MixCounters& c, const std::string& what) {
 [[noreturn]] void Usage(const std::string& problem) {
     std::cerr << (problem.empty() ? "" : problem + "\n")
               << "usage: abonix-stress --mix [--base N] [--appenders N] [--updaters N] [--deleters N]"
-                 " [--changes N] [--imports N] [--import-rows N] [--table PATH]\n";
+                 " [--changes N] [--imports N] [--import-rows N] [--kill-every SECONDS] [--table PATH]\n";
     std::exit(problem.empty() ? 0 : 2);
 }
 
@@ -133,13 +164,16 @@ MixOptions Parse(int argc, char** argv) {
             o.imports = std::stoi(value());
         else if (a == "--import-rows")
             o.importRows = std::stol(value());
+        else if (a == "--kill-every")
+            o.killEvery = std::stod(value());
         else if (a == "--table")
             o.table = value();
         else
             Usage("unknown argument " + a);
     }
     if (o.appenders < 0 || o.updaters < 0 || o.deleters < 0 || o.Writers() >= kSlots) Usage("too many writers");
-    if (o.base < 0 || o.base > 99'999'999 || o.changes < 1 || o.imports < 0 || o.importRows < 1) Usage("bad counts");
+    if (o.base < 0 || o.base > 99'999'999 || o.changes < 1 || o.imports < 0 || o.importRows < 1 || o.killEvery < 0)
+        Usage("bad counts");
     if (o.changes * 2 + 1000 > kPerSlot || o.imports * o.importRows > kPerSlot)
         Usage("too many records for one process");
     return o;
@@ -149,7 +183,11 @@ MixOptions Parse(int argc, char** argv) {
 class MixWriter {
 public:
     MixWriter(int slot, const MixOptions& o, MixShared& s)
-        : slot_(slot), o_(o), s_(s), c_(s.of[slot]), random_(static_cast<unsigned>(slot) * 7919u) {
+        : slot_(slot),
+          o_(o),
+          s_(s),
+          c_(s.of[slot]),
+          random_(static_cast<unsigned>(slot) * 7919u + static_cast<unsigned>(s.kills)) {
         OpenTable(base_, o.table);
     }
 
@@ -161,6 +199,67 @@ public:
         for (long i = 0; i < kOwn; ++i) Append(i);
         for (long i = 0; i < o_.changes; ++i) Update(Pick());
     }
+    // Killed at any moment; each incarnation first settles what the one
+    // before it left, then changes its own records until told to stop.
+    void Killable() {
+        Rebuild();
+        Settle(base_, slot_, s_, c_);
+        for (long i = 0; !s_.killedStop; ++i) {
+            const int pick = std::uniform_int_distribution<int>(0, 99)(random_);
+            if (live_.empty() || (pick < 40 && s_.used[slot_] < kPerSlot - 1))
+                Append(s_.used[slot_]);
+            else if (pick < 75)
+                Update(Pick());
+            else
+                Delete(Pick());
+            ++c_.killedChanges;
+        }
+    }
+
+    // What a killed writer's change left, as it stands under the change
+    // lock: the record found as before the change or as after it.
+    static void Settle(TBase& base, int slot, MixShared& s, MixCounters& c) {
+        Pending& p = s.pending[slot];
+        const auto kind = static_cast<ChangeKind>(p.kind.load());
+        if (kind == ChangeKind::None) return;
+        const std::int64_t number = p.number;
+        Life& life = s.life[slot][number];
+        base.LockChanges();
+        const std::int32_t found = base.Find(Criterion(slot, number));
+        std::optional<RecordId> id;
+        if (found == 1) {
+            TBaseRec rec;
+            base.GetFound(1, rec);
+            id = ReadId(rec);
+        }
+        base.UnlockChanges();
+        const auto told = [&](bool after) { ++(after ? c.resolvedAfter : c.resolvedBefore); };
+        const std::string what = "killed writer's record " + std::to_string(number) + " ";
+        if (found > 1 || (found == 1 && !id)) {
+            Problem(c, what + "found " + std::to_string(found) + " times or not whole");
+        } else if (kind == ChangeKind::Append) {
+            if (found == 1 && id->version == 0) life.appended = Tick(s);
+            if (found == 1 && id->version != 0) Problem(c, what + "appended in version " + std::to_string(id->version));
+            told(found == 1);
+        } else if (kind == ChangeKind::Update) {
+            if (found == 0)
+                Problem(c, what + "gone after an update");
+            else if (id->version == p.version)
+                life.versionDone = p.version.load();
+            else if (id->version != life.versionDone)
+                Problem(c, what + "in version " + std::to_string(id->version));
+            if (found == 1) told(id->version == p.version);
+        } else {
+            if (found == 0)
+                life.deleted = Tick(s);
+            else
+                life.deleteBegun = kNever;  // it stands: no delete is under way
+            if (found == 1 && id->version != life.versionDone) Problem(c, what + "in another version after a delete");
+            told(found == 0);
+        }
+        p.kind = static_cast<int>(ChangeKind::None);
+    }
+
     void Deleter() {
         const std::int64_t pool = o_.Pool();
         const auto first = static_cast<std::int32_t>((slot_ - o_.FirstDeleter()) * pool) + 1;
@@ -180,6 +279,23 @@ private:
 
     Life& LifeOf(std::int64_t number) { return s_.life[slot_][number]; }
 
+    void Note(ChangeKind kind, std::int64_t number, int version = 0) {
+        Pending& p = s_.pending[slot_];
+        p.number = number;
+        p.version = version;
+        p.kind = static_cast<int>(kind);
+    }
+    void Noted() { s_.pending[slot_].kind = static_cast<int>(ChangeKind::None); }
+
+    // The records a killed incarnation left standing, as the shared notes have them.
+    void Rebuild() {
+        live_.clear();
+        for (std::int64_t n = 0; n < s_.used[slot_]; ++n) {
+            const Life& l = LifeOf(n);
+            if (l.appended != kNever && l.deleted == kNever) live_.push_back({n, l.versionDone, 0});
+        }
+    }
+
     template <typename Change>
     void Timed(Change change) {
         const auto start = std::chrono::steady_clock::now();
@@ -190,8 +306,10 @@ private:
     void Append(std::int64_t number) {
         s_.used[slot_] = number + 1;
         LifeOf(number).appendBegun = Tick(s_);
+        Note(ChangeKind::Append, number);
         Timed([&] { base_.AppendRec(MakeRecord({slot_, number, 0})); });
         LifeOf(number).appended = Tick(s_);
+        Noted();
         live_.push_back({number, 0, base_.FRecCount()});
         ++c_.appends;
     }
@@ -226,9 +344,11 @@ private:
             const std::optional<TBaseRec> found = Locate(l);
             if (!found) return;
             LifeOf(l.number).versionBegun = l.version + 1;
+            Note(ChangeKind::Update, l.number, l.version + 1);
             try {
                 Timed([&] { base_.UpdateRec(MakeRecord({slot_, l.number, l.version + 1}), *found); });
                 LifeOf(l.number).versionDone = ++l.version;
+                Noted();
                 ++c_.updates;
                 return;
             } catch (const store::EStaleRecord&) {
@@ -236,6 +356,7 @@ private:
             } catch (const store::ERecordRange&) {
                 ++c_.refused;
             }
+            Noted();
         }
     }
 
@@ -245,9 +366,11 @@ private:
             const std::optional<TBaseRec> found = Locate(l);
             if (!found) return;
             if (LifeOf(l.number).deleteBegun == kNever) LifeOf(l.number).deleteBegun = Tick(s_);
+            Note(ChangeKind::Delete, l.number);
             try {
                 Timed([&] { base_.DeleteRec(*found); });
                 LifeOf(l.number).deleted = Tick(s_);
+                Noted();
                 live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(k));
                 ++c_.deletes;
                 return;
@@ -306,13 +429,22 @@ void Importer(int slot, const MixOptions& o, MixShared& s) {
 // The table is sound throughout: every repair must say so and copy nothing.
 void Repairer(int index, const MixOptions& o, MixShared& s) {
     MixCounters& c = s.of[index];
+    long killsBefore = 0;  // when the repair before this one began
     while (!s.stop) {
         std::ostringstream out, err;
         const auto start = std::chrono::steady_clock::now();
+        const long kills = s.kills;
         const int status = cli::Run({"check", o.table, "--repair"}, out, err);
         Longest(c.longestRepairUs, start);
         ++c.repairs;
+        const bool killedSince = s.kills > killsBefore;
+        killsBefore = kills;
         if (status == 0 && out.str().find("Копия") == std::string::npos) continue;
+        // A writer killed in the middle of a change may leave what a repair mends.
+        if (killedSince && status != 3 && status != 4) {
+            ++c.repairsAfterKills;
+            continue;
+        }
         ++c.repairFaults;
         Problem(c, "check --repair exited " + std::to_string(status) + ":\n" + out.str() + err.str());
     }
@@ -475,9 +607,16 @@ long VerifyTable(const MixOptions& o, MixShared& s, MixCounters& c) {
     if (base.FRecCount() != n || base.WholeRecordsInFile() != n || !base.EndMarkInPlace())
         Problem(c, "the header counts " + std::to_string(base.FRecCount()) + " records, the file holds " +
                        std::to_string(base.WholeRecordsInFile()));
-    if (std::filesystem::exists(o.table + ".bak")) Problem(c, "a repair made a copy of the sound table");
+    if (std::filesystem::exists(o.table + ".bak") && c.repairsAfterKills == 0)
+        Problem(c, "a repair made a copy of the sound table");
     std::cout << "final table: " << n << " records, " << expected << " expected\n";
     return n;
+}
+
+// Asked without reaping it, so that WaitAll still gets its status.
+bool Running(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 double Ms(long us) { return static_cast<double>(us) / 1000.0; }
@@ -513,7 +652,31 @@ int RunMix(int argc, char** argv) {
     writers.push_back(Spawn([&] { Importer(importerSlot, o, shared); }));
     loops.push_back(Spawn([&] { Repairer(kSlots, o, shared); }));
     for (int k = 0; k < 2; ++k) loops.push_back(Spawn([&, k] { Searcher(kSlots + 1 + k, o, shared).Run(); }));
+    std::optional<pid_t> killed;
+    const int killedSlot = o.KilledSlot();
+    const auto startKilled = [&] { killed = Spawn([&] { MixWriter(killedSlot, o, shared).Killable(); }); };
+    if (o.Killed()) {
+        startKilled();
+        std::mt19937 random(12345);
+        std::uniform_real_distribution<double> wait(0.2 * o.killEvery, 1.8 * o.killEvery);
+        for (;;) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait(random));
+            bool writing = true;
+            while (writing && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                writing = false;
+                for (pid_t pid : writers) writing = writing || Running(pid);
+            }
+            if (!writing) break;
+            kill(*killed, SIGKILL);
+            waitpid(*killed, nullptr, 0);
+            ++shared.kills;
+            startKilled();
+        }
+        shared.killedStop = true;  // its last incarnation ends of itself, its last change made
+    }
     int failed = WaitAll(writers);
+    if (killed) failed += WaitAll({*killed});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     shared.stop = true;
     failed += WaitAll(loops);
@@ -538,6 +701,10 @@ int RunMix(int argc, char** argv) {
         total.falseFound += c.falseFound;
         total.repairs += c.repairs;
         total.repairFaults += c.repairFaults;
+        total.repairsAfterKills += c.repairsAfterKills;
+        total.killedChanges += c.killedChanges;
+        total.resolvedBefore += c.resolvedBefore;
+        total.resolvedAfter += c.resolvedAfter;
         total.problems += c.problems;
     }
     std::cout << writers.size() + loops.size() << " processes: " << o.appenders << " appenders, " << o.updaters
@@ -554,7 +721,10 @@ int RunMix(int argc, char** argv) {
               << "entries checked " << total.checked << ": missing " << total.missing << ", doubled " << total.doubled
               << ", false findings " << total.falseFound << "\n"
               << "check --repair runs " << total.repairs << ", of them reporting the sound table damaged or copying it "
-              << total.repairFaults << "\n";
+              << total.repairFaults << ", mending after a kill " << total.repairsAfterKills << "\n"
+              << "killed writer: " << shared.kills << " kills, " << total.killedChanges
+              << " changes begun; killed changes found as before " << total.resolvedBefore << ", as after "
+              << total.resolvedAfter << "\n";
     VerifyTable(o, shared, total);
     std::cout << "processes failed: " << failed << ", problems: " << total.problems << "\n";
     if (!folder.empty()) std::filesystem::remove_all(folder);
