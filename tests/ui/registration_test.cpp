@@ -3,13 +3,18 @@
 // versions or damaged, tables changed by other programs, the street list,
 // and the "&Файл базы" command; each time the registry's bytes are compared
 // with the layout the registration must have.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -496,6 +501,78 @@ TEST_F(RegistrationTest, CancellingTheFirstDialogWritesNothing) {
     EXPECT_EQ(seen, (std::vector<QString>{kWelcome, QStringLiteral("Выберете используемую базу")}));
     EXPECT_EQ(FilesBelow(config), std::vector<std::string>{});
     EXPECT_EQ(folder.RegistryContents(), registryBefore);
+}
+
+// Qt's own file dialog, a name typed into it so that its completion list
+// opens, the completion taken and the dialog ended with Enter: when the
+// registration begins to read the table, neither the dialog nor its list
+// is on the screen, and the main window has been painted since the dialog
+// was deleted, so that nothing of them stays drawn over it while the reading
+// lets no event through.
+TEST_F(RegistrationTest, NothingOfTheFileDialogStaysOverTheWindowDuringTheRegistration) {
+    const std::string first = WriteTable(SmallPhoneBook());
+    const std::string second = WriteTable(SmallPhoneBook(), "second.dbf");
+    dialogs.FileAnswers = {Q(first)};
+    Start();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // The accepted dialog keeps its history among Qt's settings: here, not the user's.
+    const testkit::TempDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(config.Path()));
+    widgets::SetUserDialogs(nullptr);
+
+    struct TWatch : QObject {
+        QWidget* window = nullptr;
+        bool dialogGone = false, windowPaintedSince = false, readingBegun = false;
+        std::vector<std::string> onScreenAtReading;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && o == window && dialogGone) windowPaintedSince = true;
+            if (e->type() == QEvent::Show && o == dialogs::Form3 && !readingBegun) {
+                readingBegun = true;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w != window && w != o && (w->isVisible() || qobject_cast<QFileDialog*>(w)))
+                        onScreenAtReading.push_back(w->metaObject()->className());
+            }
+            return false;
+        }
+    } watch;
+    watch.window = form.get();
+    bool completionShown = false;
+    const QFileDialog* watchedDialog = nullptr;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name) return;
+        if (dialog != watchedDialog) {
+            watchedDialog = dialog;
+            QObject::connect(dialog, &QObject::destroyed, &watch, [&] { watch.dialogGone = true; });
+        }
+        QAbstractItemView* completion = name->completer() ? name->completer()->popup() : nullptr;
+        if (completion && completion->isVisible()) {
+            completionShown = true;
+            QTest::keyClick(completion, Qt::Key_Down);
+            QTest::keyClick(completion, Qt::Key_Return);
+        } else if (name->text() == QStringLiteral("second.dbf")) {
+            QTest::keyClick(name, Qt::Key_Return);
+        } else if (!completionShown) {
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("seco"));
+        }
+    });
+    person.start(50);
+    qApp->installEventFilter(&watch);
+    form->mmBase_fileopen->Action()->trigger();
+    qApp->removeEventFilter(&watch);
+    person.stop();
+    widgets::SetUserDialogs(&dialogs);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    EXPECT_TRUE(completionShown);
+    EXPECT_EQ(TelBase->FFileName(), second);
+    ASSERT_TRUE(watch.readingBegun);
+    EXPECT_EQ(watch.onScreenAtReading, std::vector<std::string>{});
+    EXPECT_TRUE(watch.windowPaintedSince);
 }
 
 TEST_F(RegistrationTest, AFileThatIsNoTableIsRefusedAndNothingIsRegistered) {

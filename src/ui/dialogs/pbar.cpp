@@ -8,26 +8,13 @@
 #include <QWindow>
 
 #include "ui/widgets/screen.h"
+#include "ui/widgets/timers_held.h"
 
 namespace dialogs {
 
 TForm3* Form3 = nullptr;
 
 namespace {
-
-// While it lives, no timer event reaches any object: each timer held back
-// fires at its next interval instead. Qt's Unix event dispatchers leave
-// timers out when asked to (X11ExcludeTimers); the Windows one does not.
-class TTimersHeld : public QObject {
-public:
-    TTimersHeld() { QCoreApplication::instance()->installEventFilter(this); }
-    ~TTimersHeld() override { QCoreApplication::instance()->removeEventFilter(this); }
-    TTimersHeld(const TTimersHeld&) = delete;
-    TTimersHeld& operator=(const TTimersHeld&) = delete;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
-};
 
 int Scaled(int designed, double scale) { return static_cast<int>(designed * scale); }
 
@@ -65,10 +52,9 @@ void TForm3::ShowAndPaint() {
     constexpr int kLongestWaitMs = 250;
     QElapsedTimer waited;
     waited.start();
-    const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
-    const TTimersHeld timersHeld;
+    const widgets::TTimersHeld timersHeld;
     while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kLongestWaitMs)
-        QCoreApplication::processEvents(flags, 10);
+        widgets::ProcessWindowSystemEvents(10);
     repaint();
 }
 

@@ -1,6 +1,8 @@
 #include "ui/widgets/user_dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -9,16 +11,34 @@
 
 #include "ui/widgets/application.h"
 #include "ui/widgets/file_dialog_record.h"
+#include "ui/widgets/timers_held.h"
 
 namespace widgets {
 
 namespace {
 
+// The handler goes on after a dialog, often into a long reading that lets
+// no event through. Where no compositor keeps each window's picture, the
+// dialog and its popups (the file name's completion list) would stay drawn
+// over the window until the handler ends: so they are deleted, the window
+// system's news of their going is taken in, and what they covered is
+// painted, before the handler goes on. No timer and no input runs meanwhile.
+void RepaintWhatTheDialogCovered() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const TTimersHeld timersHeld;
+    ProcessWindowSystemEvents();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) window->repaint();
+}
+
 class TQtUserDialogs : public TUserDialogs {
 public:
     void Message(const QString& caption, const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
+        {
+            QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+            box.exec();
+        }
+        RepaintWhatTheDialogCovered();
     }
 
     std::optional<QString> OpenFile(const TOpenFileRequest& request) override {
@@ -32,10 +52,15 @@ public:
         ext.remove(QStringLiteral("*")).remove(QLatin1Char('.'));
         dialog->setDefaultSuffix(ext);
         if (!request.FileName.isEmpty()) dialog->selectFile(request.FileName);
-        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-            return dialog->selectedFiles().first();
-        record.DestroyCancelled(std::move(dialog));
-        return std::nullopt;
+        std::optional<QString> chosen;
+        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+            chosen = dialog->selectedFiles().first();
+            dialog.reset();
+        } else {
+            record.DestroyCancelled(std::move(dialog));
+        }
+        RepaintWhatTheDialogCovered();
+        return chosen;
     }
 };
 
