@@ -5,14 +5,18 @@ the event's source (name, role, states, child count, a table's size and
 its selected row's cells), so that the program's bridge has a listener to
 send to and a client asking back, as it has on an Orca user's desktop.
 
-  screen_reader_listener.py [--log FILE]
+  screen_reader_listener.py [--log FILE] [--get-children]
 
 Prints "ready" once it listens; ends on SIGTERM. With --log, writes one
 line per event: its type, the source's role and what was asked of it.
+With --get-children, each time a table's cell is selected it also asks the
+table for all its children at once (AT-SPI's GetChildren, as a client
+walking the tree does) and logs how many came back and how long it took.
 """
 import argparse
 import signal
 import sys
+import time
 
 import pyatspi
 
@@ -59,9 +63,27 @@ def describe(acc):
     return " ".join(p for p in parts if p)
 
 
+def get_children(table):
+    """AT-SPI's GetChildren of the table, timed: (children, seconds)."""
+    from gi.repository import Gio, GLib
+
+    if not hasattr(get_children, "bus"):
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+        get_children.bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+    start = time.monotonic()
+    reply = get_children.bus.call_sync(table.app.bus_name, table.path, "org.a11y.atspi.Accessible", "GetChildren",
+                                       None, None, Gio.DBusCallFlags.NONE, 600000, None)
+    return len(reply.unpack()[0]), time.monotonic() - start
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--log")
+    parser.add_argument("--get-children", action="store_true")
     args = parser.parse_args()
     log = open(args.log, "a", encoding="utf-8") if args.log else None
 
@@ -72,6 +94,14 @@ def main():
                 text += " / " + describe(event.any_data)
         except Exception as e:  # the source may be gone by the time it is read
             text = "(%s)" % e
+        if args.get_children and event.type == "object:state-changed:selected" and event.detail1 == 1:
+            try:
+                table = event.source.parent
+                if table is not None and table.getRole() == pyatspi.ROLE_TABLE:
+                    count, seconds = get_children(table)
+                    text += " / GetChildren of the table: %d in %.3f s" % (count, seconds)
+            except Exception as e:
+                text += " / GetChildren failed: %s" % e
         if log:
             log.write("%s %s %s\n" % (event.type, event.detail1, text))
             log.flush()

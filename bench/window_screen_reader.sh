@@ -7,11 +7,12 @@
 # timed to the answer of the last question a screen reader asked about it.
 #
 #   bench/window_screen_reader.sh BENCH TABLE [--rounds N] [--log FILE] [--orca] [--monitor FILE]
-#                                 [bench options...]
+#                                 [--get-children] [bench options...]
 #
 # --orca starts Orca itself beside the listener (speech goes nowhere: no
 # sound device); --monitor writes what passes on the accessibility bus
-# (dbus-monitor) into FILE.
+# (dbus-monitor) into FILE; --get-children has the listener ask the grid for
+# all its children at each new selection (see screen_reader_listener.py).
 # Needs Xvfb, dbus-run-session, at-spi2-core and python3-pyatspi
 # (apt-get install xvfb dbus at-spi2-core python3-pyatspi).
 set -eu
@@ -23,13 +24,14 @@ fi
 
 bench=$1 table=$2
 shift 2
-rounds=1 log=/dev/null orca=0 monitor=
+rounds=1 log=/dev/null orca=0 monitor= children=
 while [ $# -gt 0 ]; do
     case $1 in
     --rounds) rounds=$2; shift 2 ;;
     --log) log=$2; shift 2 ;;
     --orca) orca=1; shift ;;
     --monitor) monitor=$2; shift 2 ;;
+    --get-children) children=--get-children; shift ;;
     *) break ;;
     esac
 done
@@ -65,7 +67,7 @@ if [ "$orca" = 1 ]; then
     pids="$pids $!"
     sleep 5
 fi
-/usr/bin/python3 "$here/screen_reader_listener.py" --log "$log" >"$work/listener.out" &
+/usr/bin/python3 "$here/screen_reader_listener.py" --log "$log" $children >"$work/listener.out" &
 pids="$pids $!"
 for _ in $(seq 100); do
     grep -q ready "$work/listener.out" 2>/dev/null && break
