@@ -18,8 +18,13 @@ namespace store {
 
 namespace {
 
-// Shorter lists are tested on the calling thread.
-constexpr std::size_t kNarrowOnThreadsFrom = 1 << 16;
+// Shorter lists are tested on the calling thread: a test takes a few
+// nanoseconds an entry, less than other threads take to start on a busy
+// machine.
+constexpr std::size_t kNarrowOnThreadsFrom = 1 << 19;
+// Entries left after earlier narrowing lie apart in memory: each is asked
+// for this many entries ahead of its test.
+constexpr std::size_t kPrefetchAhead = 16;
 
 bool Extends(const TBaseRec& next, const TBaseRec& last) {
     const auto extends = [](const std::string& n, const std::string& l) { return n.starts_with(l); };
@@ -27,11 +32,33 @@ bool Extends(const TBaseRec& next, const TBaseRec& last) {
            extends(next.Dom, last.Dom) && extends(next.Kv, last.Kv);
 }
 
+const std::string& FieldOf(const TBaseRec& rec, TFieldIndex field) {
+    switch (field) {
+        case fiTel: return rec.Tel;
+        case fiFIO: return rec.FIO;
+        case fiUl: return rec.Ul;
+        case fiDom: return rec.Dom;
+        default: return rec.Kv;
+    }
+}
+
+// What is left to test of one field: every entry matches the last
+// criterion, so only the bytes added after it.
+struct AddedBytes {
+    std::string_view value;
+    std::size_t from;
+    std::size_t fieldLen;
+    bool pattern;
+    TFieldIndex field;
+};
+
 // The test of a record's field, made on a found entry's field kept
-// without the blanks that end it.
-bool KeptFieldMatches(std::string_view value, std::string_view kept, std::size_t fieldLen, bool pattern) {
-    if (value.size() > fieldLen) return false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
+// without the blanks that end it, from byte `from` of the criterion on.
+bool KeptFieldMatches(const AddedBytes& added, std::string_view kept) {
+    const std::string_view value = added.value;
+    const bool pattern = added.pattern;
+    if (value.size() > added.fieldLen) return false;
+    for (std::size_t i = added.from; i < value.size(); ++i) {
         const char byte = i < kept.size() ? kept[i] : ' ';
         if (value[i] != byte && !(pattern && value[i] == kAnyChar)) return false;
     }
@@ -51,16 +78,22 @@ bool TBase::Narrow(const TBaseRec& rec, bool telPattern, const Criteria& criteri
     const std::int64_t size = file_.Size();
     const std::int32_t whole = RecordsHeldBy(size);
 
+    std::vector<AddedBytes> tests;
+    for (const auto& t : criteria.tests) {
+        const std::size_t from = FieldOf(lastSearch_->criteria, t.field).size();
+        if (t.value.size() > from) tests.push_back({t.value, from, t.fieldLen, t.pattern, t.field});
+    }
     const std::size_t count = found_.Count();
-    std::vector<char> keep(count, 0);
-    if (!criteria.impossible) {
+    std::vector<char> keep(count, 1);
+    if (criteria.impossible) {
+        std::fill(keep.begin(), keep.end(), 0);
+    } else if (!tests.empty()) {
         const auto test = [&](std::size_t from, std::size_t to) {
-            std::array<std::string_view, 5> values;
             for (std::size_t i = from; i < to; ++i) {
-                found_.Values(i, values);
+                if (i + kPrefetchAhead < to) found_.Prefetch(i + kPrefetchAhead);
                 bool pass = true;
-                for (const auto& t : criteria.tests)
-                    if (!(pass = KeptFieldMatches(t.value, values[t.field], t.fieldLen, t.pattern))) break;
+                for (const AddedBytes& t : tests)
+                    if (!(pass = KeptFieldMatches(t, found_.Value(i, t.field)))) break;
                 keep[i] = pass;
             }
         };
