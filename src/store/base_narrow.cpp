@@ -22,6 +22,13 @@ namespace {
 // nanoseconds an entry, less than other threads take to start on a busy
 // machine.
 constexpr std::size_t kNarrowOnThreadsFrom = 1 << 19;
+// Testing a list goes from entry to entry, reading the table goes by
+// blocks on every core: a long list that holds a large share of the table
+// (every record, when the first letter follows an empty search) is
+// quicker read again.
+constexpr std::size_t kNarrowAnyBelow = 1 << 16;
+constexpr std::int64_t kNarrowShare = 8;  // at most one record in this many
+
 // Entries left after earlier narrowing lie apart in memory: each is asked
 // for this many entries ahead of its test.
 constexpr std::size_t kPrefetchAhead = 16;
@@ -77,13 +84,14 @@ bool TBase::Narrow(const TBaseRec& rec, bool telPattern, const Criteria& criteri
     if (file_.Stamp() != lastSearch_->stamp || platform::File::Recent(lastSearch_->stamp)) return false;
     const std::int64_t size = file_.Size();
     const std::int32_t whole = RecordsHeldBy(size);
+    const std::size_t count = found_.Count();
+    if (count >= kNarrowAnyBelow && static_cast<std::int64_t>(count) * kNarrowShare > whole) return false;
 
     std::vector<AddedBytes> tests;
     for (const auto& t : criteria.tests) {
         const std::size_t from = FieldOf(lastSearch_->criteria, t.field).size();
         if (t.value.size() > from) tests.push_back({t.value, from, t.fieldLen, t.pattern, t.field});
     }
-    const std::size_t count = found_.Count();
     std::vector<char> keep(count, 1);
     if (criteria.impossible) {
         std::fill(keep.begin(), keep.end(), 0);

@@ -165,6 +165,20 @@ TEST_F(NarrowTest, NarrowedListSortsByAnyOrderAsAFreshOne) {
     EXPECT_EQ(Entries(*base_), FreshList(Rec("", "Пет"), false, store::skFIO));
 }
 
+// A long list that holds much of the table is read again rather than
+// tested entry by entry; once it is short, narrowing goes on.
+TEST_F(NarrowTest, ALongListOfMuchOfTheTableIsReadAgain) {
+    DbfTable t;
+    for (int i = 0; i < 70000; ++i) t.rows.push_back(Row(std::to_string(i), i % 16 == 0 ? "Яшин" : "Петров"));
+    OpenTable(t);
+    WaitQuiet();
+    base_->Find(Rec(""));
+    EXPECT_EQ(base_->Find(Rec("", "Я")), 70000 / 16);
+    EXPECT_FALSE(base_->LastFindNarrowed());
+    EXPECT_EQ(base_->Find(Rec("", "Яш")), 70000 / 16);
+    EXPECT_TRUE(base_->LastFindNarrowed());
+}
+
 // A change in between, by this store or another, sends the next search to
 // the table, which then shows the change.
 TEST_F(NarrowTest, ChangeInBetweenReadsTheTable) {
