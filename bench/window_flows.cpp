@@ -3,12 +3,14 @@
 // read, the street list built), a selective search from the Search button
 // to the filled grid, a search listing every record sorted by address, a
 // re-sort of that list from the sort box, the grid's part of a re-sort
-// (refilling and painting it), and the End key in that grid. Ends with the
-// peak memory. With --until-quiet each case lasts until the last call that
+// (refilling and painting it), the End key in that grid, and a surname
+// typed key by key with "Искать при вводе" on, each key from its event to
+// the painted grid. Ends with the peak memory. With --until-quiet each case lasts until the last call that
 // came in through the event loop after it (a screen reader's questions, by
 // way of the accessibility bridge) is answered.
 //
-//   abonix-bench-window TABLE [--runs N] [--fio PREFIX] [--until-quiet]
+//   abonix-bench-window TABLE [--runs N] [--fio PREFIX] [--until-quiet] [--type SURNAME] [--type-sort INDEX]
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "store/base.h"
 #include "timing.h"
 #include "ui/globals.h"
 #include "ui/program.h"
@@ -33,6 +36,9 @@
 #include "ui/widgets/user_dialogs.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX] [--until-quiet] [--type SURNAME] [--type-sort INDEX]\n";
 
 // Answers the first start with the table and lets messages pass.
 class TAnswers : public widgets::TUserDialogs {
@@ -90,6 +96,32 @@ double TimeUntilQuiet(const TCallCounter& counter, const std::function<void()>& 
     return std::chrono::duration<double>(lastWork - start).count();
 }
 
+// Counts the searches by the caption they show on the Search button.
+class TSearchCount : public QObject {
+public:
+    explicit TSearchCount(QWidget& button) : button_(button) { button_.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && static_cast<QAbstractButton&>(button_).text() == QStringLiteral("Ищем"))
+            ++searches;
+        return false;
+    }
+    int searches = 0;
+
+private:
+    QWidget& button_;
+};
+
+// One typed character, as the window system hands it over, then the event
+// loop until the search it asks for has run (the grid is painted inside it).
+void TypeAndWaitForTheGrid(QWidget& field, QChar ch, TSearchCount& count) {
+    const int before = count.searches;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QCoreApplication::sendEvent(&field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QCoreApplication::sendEvent(&field, &release);
+    while (count.searches == before) QCoreApplication::processEvents();
+}
+
 void PressKey(QWidget& widget, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &press);
@@ -113,6 +145,8 @@ int main(int argc, char** argv) try {
     int runs = 5;
     QString fio = QStringLiteral("Пет");
     bool untilQuiet = false;
+    QString typed = QStringLiteral("Петров");
+    int typedSort = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
@@ -121,15 +155,19 @@ int main(int argc, char** argv) try {
             fio = QString::fromUtf8(argv[++i]);
         else if (a == "--until-quiet")
             untilQuiet = true;
+        else if (a == "--type" && i + 1 < argc)
+            typed = QString::fromUtf8(argv[++i]);
+        else if (a == "--type-sort" && i + 1 < argc)
+            typedSort = std::atoi(argv[++i]);
         else if (table.empty() && !a.empty() && a[0] != '-')
             table = a;
         else {
-            std::cerr << "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX] [--until-quiet]\n";
+            std::cerr << kUsage;
             return 2;
         }
     }
     if (table.empty() || runs < 1) {
-        std::cerr << "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX] [--until-quiet]\n";
+        std::cerr << kUsage;
         return 2;
     }
     QTemporaryDir config;
@@ -156,6 +194,11 @@ int main(int argc, char** argv) try {
                             Line("re-sort all from the sort box (by phone)"),
                             Line("the grid's part of it: refill and paint"),
                             Line("End in the grid, to the painted last row")};
+    const std::size_t typedFirst = lines.size();
+    for (int k = 0; k < typed.size(); ++k)
+        lines.emplace_back("typed " + typed.left(k + 1).toStdString() + ", key to the painted grid");
+    std::vector<int> narrowed(static_cast<std::size_t>(typed.size()), 0);
+    TSearchCount searches(*form.btStart);
     bench::Times cat;
     bench::TimeCat(table);
     for (int run = 0; run < runs; ++run) {
@@ -193,6 +236,20 @@ int main(int argc, char** argv) try {
         }));
         lines[5].count = form.DBTable->Row();
         PressKey(*form.DBTable, Qt::Key_Home);
+
+        form.btEraseClick(nullptr);
+        form.cbSort->SetItemIndex(typedSort);
+        form.cbSort->Tag = typedSort;
+        if (!form.mmFind_astyped->isChecked()) form.mmFind_astyped->Click();
+        form.DBFIO->setFocus();
+        settle();
+        for (int k = 0; k < typed.size(); ++k) {
+            Line& line = lines[typedFirst + static_cast<std::size_t>(k)];
+            line.times.seconds.push_back(timeCase([&] { TypeAndWaitForTheGrid(*form.DBFIO, typed[k], searches); }));
+            line.count = form.FoundCount;
+            narrowed[static_cast<std::size_t>(k)] += store::TelBase->LastFindNarrowed() ? 1 : 0;
+        }
+        form.mmFind_astyped->Click();
         settle();
     }
     const double tableMiB = static_cast<double>(std::filesystem::file_size(table)) / (1024.0 * 1024.0);
@@ -200,6 +257,9 @@ int main(int argc, char** argv) try {
                 untilQuiet ? ", each case to the last call it brought about" : "",
                 QAccessible::isActive() ? "active" : "inactive");
     Print(lines, cat);
+    std::printf("typed with sort index %d; runs in which each key narrowed the list, of %d:", typedSort, runs);
+    for (int n : narrowed) std::printf(" %d", n);
+    std::printf("\n");
     std::printf("peak memory %.0f MiB = %.2f × the table\n", bench::PeakRssMiB(), bench::PeakRssMiB() / tableMiB);
     return 0;
 } catch (const std::exception& e) {
