@@ -3,9 +3,11 @@
 // past the table's end under the change lock, which the import holds to its
 // end, and only when every row is good does the table take them in. A
 // refused row, a failed write or a failed read cuts the table back to what
-// it was. Nothing of the file is kept but the row at hand, so an import
-// takes the same memory for any size of file.
+// it was. Nothing of the file is kept but a chunk of a megabyte a core, so
+// an import takes the same memory for any size of file.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/plural.h"
-#include "cli/read_ahead.h"
+#include "cli/text_chunks.h"
 #include "cli/text_read.h"
 #include "file/io_error.h"
 #include "store/on_threads.h"
@@ -37,9 +39,7 @@ using store::TBaseRec;
 namespace {
 
 constexpr std::size_t kListedAtMost = 20;
-constexpr unsigned kCheckThreads = 4;  // more gain little: the reading of the rows is as long
 constexpr std::size_t kColumnsKept = kColumnCount;
-constexpr std::size_t kKeptRoom = 256;  // the five values and the record number, which is not read
 
 struct ImportOptions {
     std::string table;
@@ -118,11 +118,11 @@ private:
 // What is wrong with the rows, at most kListedAtMost of it told.
 class Faults {
 public:
-    void Add(const ReadRow& row, std::size_t column, const std::string& what) {
-        if (row.line != lastLine_) ++rows_;
-        lastLine_ = row.line;
+    void Add(std::size_t rowLine, std::size_t column, const std::string& what) {
+        if (rowLine != lastLine_) ++rows_;
+        lastLine_ = rowLine;
         if (++count_ > kListedAtMost) return;
-        std::string line = "строка " + std::to_string(row.line);
+        std::string line = "строка " + std::to_string(rowLine);
         if (column < kColumnCount) line += std::string(", столбец «") + ColumnName(column) + "»";
         listed_.push_back(line + ": " + what);
     }
@@ -140,7 +140,7 @@ private:
     std::size_t lastLine_ = 0;
 };
 
-std::string FaultText(const ReadRow& row) {
+std::string FaultText(const TextRow& row) {
     switch (row.fault) {
         case RowFault::QuoteInValue: return "кавычка внутри значения, которое не взято в кавычки";
         case RowFault::TextAfterQuote: return "после закрывающей кавычки текст до запятой";
@@ -157,7 +157,7 @@ std::string FaultText(const ReadRow& row) {
     return {};
 }
 
-bool IsHeader(const ReadRow& row) {
+bool IsHeader(const TextRow& row) {
     if (row.columns != store::kFieldCount && row.columns != kColumnCount) return false;
     for (std::size_t c = 0; c < row.columns; ++c)
         if (row.cells[c] != ColumnName(c)) return false;
@@ -183,7 +183,7 @@ public:
     // field; false, with the faults in notes, when the row cannot go in.
     // Touches nothing but rec and notes, so that rows are checked on
     // several threads at once.
-    bool Check(const ReadRow& row, TBaseRec& rec, RowNotes& notes) const {
+    bool Check(const TextRow& row, TBaseRec& rec, RowNotes& notes) const {
         notes.Clear();
         if (row.fault != RowFault::None) {  // where the row's cells end is not sure then
             notes.faults.emplace_back(row.faultCell, FaultText(row));
@@ -208,9 +208,9 @@ public:
     }
 
     // What a check found, told in the order of the rows.
-    void Tell(const ReadRow& row, const RowNotes& notes) {
-        for (const auto& [column, what] : notes.faults) faults.Add(row, column, what);
-        for (const auto& [column, what] : notes.cuts) cut.Add(row, column, what);
+    void Tell(std::size_t rowLine, const RowNotes& notes) {
+        for (const auto& [column, what] : notes.faults) faults.Add(rowLine, column, what);
+        for (const auto& [column, what] : notes.cuts) cut.Add(rowLine, column, what);
     }
 
     Faults faults;
@@ -249,55 +249,151 @@ std::string Outcome(bool restored, const std::string& table) {
     return "таблицу не удалось вернуть к прежнему виду: проверьте её (abonix-cli check \"" + table + "\")";
 }
 
-// A batch of rows checked, each row's values and notes where its index is.
-struct CheckedRows {
-    std::vector<TBaseRec> recs;
-    std::vector<RowNotes> notes;
-    std::vector<char> good;
+// What the rows of a part of the input gave: the images of the good ones,
+// in order, and each row that has something to tell.
+struct PartRows {
+    struct Noted {
+        std::size_t row;         // counted from 0 in the part
+        std::size_t goodBefore;  // good rows before it in the part
+        std::size_t line;
+        bool good;
+        RowNotes notes;
+    };
+    std::size_t rows = 0;
+    std::size_t good = 0;
+    bool firstIsHeader = false;
+    bool firstIsGood = false;
+    bool ranOutInQuotes = false;
+    std::string images;
+    std::vector<Noted> noted;
+    void Clear() {
+        rows = good = 0;
+        firstIsHeader = firstIsGood = ranOutInQuotes = false;
+        images.clear();
+        noted.clear();
+    }
 };
 
-// The rows are checked on a few threads, each a share of the batch; what
-// they found is told afterwards in the rows' order, so the faults listed
-// are the same as of one thread.
-void CheckBatch(const RowChecker& checker, std::span<const ReadRow> batch, CheckedRows& checked) {
-    if (checked.recs.size() < batch.size()) {
-        checked.recs.resize(batch.size());
-        checked.notes.resize(batch.size());
-        checked.good.resize(batch.size());
-    }
-    const unsigned threads = store::ThreadsToUse(kCheckThreads);
-    store::OnThreads(threads, [&](unsigned t) {
-        const auto [from, to] = store::ShareOf(batch.size(), t, threads);
-        for (std::size_t i = from; i < to; ++i) {
-            TBaseRec& rec = checked.recs[i];
-            for (const auto field : store::kRecFields)  // a long value's room is given back, as the reader does
-                if ((rec.*field).capacity() > kKeptRoom) std::string().swap(rec.*field);
-            checked.good[i] = checker.Check(batch[i], rec, checked.notes[i]);
+// Reads and checks rows into `part` until the reader ends or `most` rows
+// are read; the images only for a table that takes them. Touches nothing
+// but `part`, so that parts are read on several threads at once.
+void ReadPart(TextReader& reader, const RowChecker& checker, const TBase* imagesFor, std::size_t most, PartRows& part) {
+    TextRow row;
+    TBaseRec rec;
+    RowNotes notes;
+    const std::size_t recLen = imagesFor ? imagesFor->FRecLen() : 0;
+    while (part.rows < most && reader.Next(row)) {
+        const bool good = checker.Check(row, rec, notes);
+        if (part.rows == 0) {
+            part.firstIsHeader = IsHeader(row);
+            part.firstIsGood = good;
         }
-    });
+        if (!notes.faults.empty() || !notes.cuts.empty())
+            part.noted.push_back({part.rows, part.good, row.line, good, notes});
+        ++part.rows;
+        if (!good) continue;
+        ++part.good;
+        if (!imagesFor) continue;
+        part.images.resize(part.images.size() + recLen);
+        imagesFor->ImageOf(rec, part.images.data() + part.images.size() - recLen);
+    }
+    part.ranOutInQuotes = reader.RanOutInQuotes();
 }
 
+constexpr std::size_t kPartBytes = 1 << 20;
+constexpr std::size_t kLeastPartBytes = 64 << 10;  // a shorter part costs more to start than it saves
+constexpr unsigned kMostParts = 16;
+constexpr std::size_t kRowsAlone = 8192;  // a part's rows when one reader reads on alone
+
 // One pass over the rows: each is checked and, while every row so far is
-// good and the count has room, added to the run (none for a dry run). The
-// rows are read on another thread meanwhile.
-std::int64_t PassOverRows(TextReader& reader, RowChecker& checker, TBase::AppendRun* run, std::int64_t room) {
-    CheckedRows checked;
-    std::int64_t rows = 0;
-    ReadAhead ahead(reader);
-    bool first = true;
-    for (auto batch = ahead.Next(); !batch.empty(); batch = ahead.Next()) {
-        CheckBatch(checker, batch, checked);
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            const bool header = first && IsHeader(batch[i]);
-            first = false;
-            if (header) continue;
-            checker.Tell(batch[i], checked.notes[i]);
-            if (!checked.good[i]) continue;
-            if (++rows <= room && run && checker.faults.Count() == 0) run->Add(checked.recs[i]);
+// good and the count has room, added to the run (none for a dry run). A
+// chunk of the input is read on every core, each thread a part of it cut
+// at a line end; the parts' rows are then told and added in the file's
+// order, so that the outcome is the one of a reading in order. A part
+// that ends inside a quoted value may have been cut within a row: from
+// its start on, one reader reads the rest of the input in order.
+class RowPass {
+public:
+    RowPass(const TBase& table, RowChecker& checker, TextFormat format, TBase::AppendRun* run, std::int64_t room)
+        : table_(table), checker_(checker), format_(format), run_(run), room_(room) {}
+
+    void Over(std::istream& in) {
+        const unsigned threads = std::min(store::ThreadsToUse(), kMostParts);
+        TextChunks chunks(in, threads * kPartBytes);
+        std::vector<PartRows> parts(threads);
+        std::size_t line = 1;
+        bool inputStart = true;
+        for (std::string_view chunk = chunks.Next(); !chunk.empty(); chunk = chunks.Next()) {
+            if (!chunks.Whole()) return ReadAlone(chunks.ReadFrom(0), in, line, inputStart);
+            const unsigned n =
+                static_cast<unsigned>(std::clamp<std::size_t>(chunk.size() / kLeastPartBytes, 1, threads));
+            const std::vector<std::size_t> at = PartsAtLineEnds(chunk, n);
+            std::vector<std::size_t> lines(n + 1, line);
+            store::OnThreads(n, [&](unsigned t) { lines[t + 1] = LineEnds(chunk.substr(at[t], at[t + 1] - at[t])); });
+            for (unsigned t = 0; t < n; ++t) lines[t + 1] += lines[t];  // where each part begins
+            store::OnThreads(n, [&](unsigned t) {
+                TextReader reader(chunk.substr(at[t], at[t + 1] - at[t]), format_, kColumnsKept, lines[t],
+                                  inputStart && t == 0);
+                parts[t].Clear();
+                ReadPart(reader, checker_, run_ ? &table_ : nullptr, SIZE_MAX, parts[t]);
+            });
+            for (unsigned t = 0; t < n; ++t) {
+                const bool lastOfInput = chunks.AtEnd() && t + 1 == n;
+                if (parts[t].ranOutInQuotes && !lastOfInput)
+                    return ReadAlone(chunks.ReadFrom(at[t]), in, lines[t], inputStart && t == 0);
+                Take(parts[t]);
+            }
+            line = lines[n];
+            inputStart = false;
         }
     }
-    return rows;
-}
+
+    std::int64_t Rows() const { return rows_; }
+
+private:
+    void ReadAlone(std::string_view held, std::istream& in, std::size_t line, bool inputStart) {
+        TextReader reader(held, in, format_, kColumnsKept, line, inputStart);
+        PartRows part;
+        do {
+            part.Clear();
+            ReadPart(reader, checker_, run_ ? &table_ : nullptr, kRowsAlone, part);
+            Take(part);
+        } while (part.rows > 0);
+    }
+
+    // The part's rows in order: the faults and cuts told, the good rows
+    // counted and added. The input's first row is left out when it is the
+    // header line.
+    void Take(const PartRows& part) {
+        if (part.rows == 0) return;
+        const bool header = firstRowAhead_ && part.firstIsHeader;
+        firstRowAhead_ = false;
+        std::size_t taken = header && part.firstIsGood ? 1 : 0;  // good rows counted or left out
+        for (const PartRows::Noted& noted : part.noted) {
+            if (header && noted.row == 0) continue;
+            TakeGood(part, taken, noted.goodBefore - taken);
+            checker_.Tell(noted.line, noted.notes);
+            if (noted.good) TakeGood(part, taken, 1);
+        }
+        TakeGood(part, taken, part.good - taken);
+    }
+
+    void TakeGood(const PartRows& part, std::size_t& taken, std::size_t n) {
+        const std::int64_t toAdd = std::clamp<std::int64_t>(room_ - rows_, 0, static_cast<std::int64_t>(n));
+        if (run_ && checker_.faults.Count() == 0 && toAdd > 0)
+            run_->AddImages(part.images.data() + taken * table_.FRecLen(), static_cast<std::size_t>(toAdd));
+        rows_ += static_cast<std::int64_t>(n);
+        taken += n;
+    }
+
+    const TBase& table_;
+    RowChecker& checker_;
+    TextFormat format_;
+    TBase::AppendRun* run_;
+    std::int64_t room_;
+    std::int64_t rows_ = 0;
+    bool firstRowAhead_ = true;
+};
 
 }  // namespace
 
@@ -320,12 +416,13 @@ int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
     const std::int64_t room = run->Room();
     if (o.dryRun) run.reset();  // a check writes nothing: others need not wait for it
 
-    TextReader reader(input.Stream(), o.format, kColumnsKept);
     RowChecker checker(table->FieldLayout(), o.truncate);
     std::int64_t rows = 0;
     try {
-        rows = PassOverRows(reader, checker, run ? &*run : nullptr, room);
-        if (reader.Failed()) throw std::runtime_error(input.Shown() + " не дочитан: ошибка чтения");
+        RowPass pass(*table, checker, o.format, run ? &*run : nullptr, room);
+        pass.Over(input.Stream());
+        rows = pass.Rows();
+        if (input.Stream().bad()) throw std::runtime_error(input.Shown() + " не дочитан: ошибка чтения");
     } catch (const std::exception& e) {
         err << prefix << e.what() << "; " << Outcome(Abandon(run), o.table) << "\n";
         return kFailed;

@@ -19,12 +19,36 @@ constexpr std::uint64_t HasZeroByte(std::uint64_t v) { return (v - kEachByte) & 
 }  // namespace
 
 TextReader::TextReader(std::istream& in, TextFormat format, std::size_t keptCells)
-    : in_(in),
+    : in_(&in),
       format_(format),
       keptCells_(keptCells),
       plainStops_(PlainStopsOf(RulesOf(format))),
       quotedStops_(StopsOf({'"', '\n', '\r'})),
-      buf_(kReadBlock) {}
+      buf_(kReadBlock),
+      data_(buf_.data()) {}
+
+TextReader::TextReader(std::string_view bytes, TextFormat format, std::size_t keptCells, std::size_t firstLine,
+                       bool inputStart)
+    : in_(nullptr),
+      format_(format),
+      keptCells_(keptCells),
+      plainStops_(format == TextFormat::Csv ? StopsOf({',', '"', '\n', '\r'}) : StopsOf({'\t', '\n', '\r'})),
+      quotedStops_(StopsOf({'"', '\n', '\r'})),
+      data_(bytes.data()),
+      end_(bytes.size()),
+      line_(firstLine),
+      started_(!inputStart) {}
+
+TextReader::TextReader(std::string_view bytes, std::istream& in, TextFormat format, std::size_t keptCells,
+                       std::size_t firstLine, bool inputStart)
+    : TextReader(in, format, keptCells) {
+    buf_.assign(bytes.begin(), bytes.end());
+    buf_.resize(std::max(buf_.size(), kReadBlock));
+    data_ = buf_.data();
+    end_ = bytes.size();
+    line_ = firstLine;
+    started_ = !inputStart;
+}
 
 // Where an unquoted value ends: at the separator or a line break, or at a
 // quote where the format quotes, which is then a fault.
@@ -45,10 +69,11 @@ TextReader::StopBytes TextReader::StopsOf(std::initializer_list<unsigned char> b
 }
 
 bool TextReader::Refill() {
-    if (!in_) return false;
-    in_.read(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    if (!in_ || !*in_) return false;
+    in_->read(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    data_ = buf_.data();
     at_ = 0;
-    end_ = static_cast<std::size_t>(in_.gcount());
+    end_ = static_cast<std::size_t>(in_->gcount());
     return end_ > 0;
 }
 
@@ -70,8 +95,8 @@ bool TextReader::NoteFault(TextRow& row, RowFault fault, std::size_t cell) {
 bool TextReader::TakeUntil(std::string& cell, const StopBytes& stops) {
     for (;;) {
         if (at_ == end_ && !Refill()) return false;
-        const char* from = buf_.data() + at_;
-        const char* to = buf_.data() + end_;
+        const char* from = data_ + at_;
+        const char* to = data_ + end_;
         const char* p = from;
         while (to - p >= 8) {
             std::uint64_t word;
@@ -92,7 +117,7 @@ bool TextReader::TakeUntil(std::string& cell, const StopBytes& stops) {
             cell.resize(kLongestValue);
             cut_ = true;
         }
-        at_ = static_cast<std::size_t>(p - buf_.data());
+        at_ = static_cast<std::size_t>(p - data_);
         if (p != to) return true;
     }
 }
@@ -105,6 +130,7 @@ void TextReader::ReadQuoted(TextRow& row, std::string& cell, std::size_t index) 
     const std::size_t opened = line_;
     for (;;) {
         if (!TakeUntil(cell, quotedStops_)) {
+            ranOutInQuotes_ = true;
             if (NoteFault(row, cut_ ? RowFault::LongUnclosedQuote : RowFault::NoClosingQuote, index))
                 row.faultLine = opened;
             return;
@@ -128,7 +154,7 @@ bool TextReader::Next(TextRow& row) {
         // holds all three bytes unless the input is shorter (read fills the
         // block unless the input ends).
         static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
-        if (Peek() != kEnd && end_ - at_ >= sizeof kMark && std::memcmp(buf_.data() + at_, kMark, sizeof kMark) == 0)
+        if (Peek() != kEnd && end_ - at_ >= sizeof kMark && std::memcmp(data_ + at_, kMark, sizeof kMark) == 0)
             at_ += sizeof kMark;
     }
     // Blank lines between rows.

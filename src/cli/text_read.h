@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/text_format.h"
@@ -43,23 +44,35 @@ public:
     // A row's columns past keptCells are counted and read past, not kept:
     // a row of millions of commas takes no more memory than a short one.
     TextReader(std::istream& in, TextFormat format, std::size_t keptCells);
+    // The rows of bytes held in memory, the first of them on line
+    // `firstLine`; `inputStart` when they begin the input (a byte order
+    // mark may stand there). The bytes must outlive the reader.
+    TextReader(std::string_view bytes, TextFormat format, std::size_t keptCells, std::size_t firstLine,
+               bool inputStart);
+    // The same over the bytes that follow `bytes` in the stream: those
+    // first, then the rest of the stream.
+    TextReader(std::string_view bytes, std::istream& in, TextFormat format, std::size_t keptCells,
+               std::size_t firstLine, bool inputStart);
 
     // The next row, false at the end of the input. Lines with nothing on
     // them are skipped; a whole UTF-8 byte order mark at the start is too
     // (a part of one stays, for the reader of the text to refuse). The
     // row's cells are reused from call to call.
     bool Next(TextRow& row);
-    bool Failed() const { return in_.bad(); }  // a read error, not the end
+    bool Failed() const { return in_ && in_->bad(); }  // a read error, not the end
+    // Whether the bytes ended inside a quoted value: a reader of a part of
+    // the input may then have begun or ended in the middle of a row.
+    bool RanOutInQuotes() const { return ranOutInQuotes_; }
 
 private:
     // The next byte, or -1 at the end; here, to be inlined into the loops.
     int Get() {
         if (at_ == end_ && !Refill()) return -1;
-        return static_cast<unsigned char>(buf_[at_++]);
+        return static_cast<unsigned char>(data_[at_++]);
     }
     int Peek() {
         if (at_ == end_ && !Refill()) return -1;
-        return static_cast<unsigned char>(buf_[at_]);
+        return static_cast<unsigned char>(data_[at_]);
     }
     bool Refill();
     bool NoteFault(TextRow& row, RowFault fault, std::size_t cell);
@@ -74,7 +87,7 @@ private:
     static StopBytes PlainStopsOf(const TextFormatRules& rules);
     bool TakeUntil(std::string& cell, const StopBytes& stops);
 
-    std::istream& in_;
+    std::istream* in_;  // none: the bytes in memory are all
     TextFormat format_;
     std::size_t keptCells_;
     StopBytes plainStops_;   // the bytes that end a value not in quotes
@@ -82,10 +95,12 @@ private:
     std::string spill_;      // a column past those kept
     bool cut_ = false;       // the value read last was longer than kLongestValue
     std::vector<char> buf_;
+    const char* data_ = nullptr;  // buf_'s, or the bytes in memory
     std::size_t at_ = 0;
     std::size_t end_ = 0;
     std::size_t line_ = 1;
     bool started_ = false;
+    bool ranOutInQuotes_ = false;
 };
 
 }  // namespace cli

@@ -39,8 +39,8 @@ std::string HeaderFaultText(dbf::HeaderFault fault, std::uint16_t headerLen, std
     return {};
 }
 
-void PutField(std::string& image, std::size_t offset, std::size_t len, const std::string& value) {
-    std::memcpy(image.data() + offset, value.data(), std::min(len, value.size()));
+void PutField(char* image, std::size_t offset, std::size_t len, const std::string& value) {
+    std::memcpy(image + offset, value.data(), std::min(len, value.size()));
 }
 
 }  // namespace
@@ -302,12 +302,22 @@ void TBase::ReadRec(std::int32_t n, TBaseRec& rec) {
 
 std::string TBase::BuildFields(const TBaseRec& rec) const {
     std::string image(recLen_ - 1u, kBlank);  // further fields of the table are blanked too
-    PutField(image, shape_.offset[fiTel], shape_.len[fiTel], rec.Tel);
-    PutField(image, shape_.offset[fiFIO], shape_.len[fiFIO], rec.FIO);
-    PutField(image, shape_.offset[fiUl], shape_.len[fiUl], rec.Ul);
-    PutField(image, shape_.offset[fiDom], shape_.len[fiDom], rec.Dom);
-    PutField(image, shape_.offset[fiKv], shape_.len[fiKv], rec.Kv);
+    PutFields(rec, image.data());
     return image;
+}
+
+void TBase::ImageOf(const TBaseRec& rec, char* image) const {
+    image[0] = dbf::kPresent;
+    std::memset(image + 1, kBlank, recLen_ - 1u);
+    PutFields(rec, image + 1);
+}
+
+void TBase::PutFields(const TBaseRec& rec, char* fields) const {
+    PutField(fields, shape_.offset[fiTel], shape_.len[fiTel], rec.Tel);
+    PutField(fields, shape_.offset[fiFIO], shape_.len[fiFIO], rec.FIO);
+    PutField(fields, shape_.offset[fiUl], shape_.len[fiUl], rec.Ul);
+    PutField(fields, shape_.offset[fiDom], shape_.len[fiDom], rec.Dom);
+    PutField(fields, shape_.offset[fiKv], shape_.len[fiKv], rec.Kv);
 }
 
 // Appends when the current record lies after the last one the store knows

@@ -164,6 +164,10 @@ public:
     // as with an AppendRun.
     void AppendRecs(std::span<const TBaseRec> recs);
     std::int32_t RoomToAppend() const;  // how many more records the count allows
+    // The image an append writes for rec, flag first, into FRecLen bytes
+    // at `image`; touches nothing of the store, so that records are made on
+    // several threads at once.
+    void ImageOf(const TBaseRec& rec, char* image) const;
     class AppendRun;
     // Sets the count to the records the file holds whole, puts the end mark
     // right after the last of them and cuts what follows; no record byte or
@@ -263,6 +267,7 @@ private:
     void RequireSameFile(const char* operation, const char* outcome);
 
     std::string BuildFields(const TBaseRec& rec) const;  // the L - 1 field bytes of an image
+    void PutFields(const TBaseRec& rec, char* fields) const;
     void Overwrite(std::int32_t n, const TBaseRec& rec, const TBaseRec* found, const char* operation);
     void Append(const TBaseRec& rec);
     std::int32_t Delete(std::int32_t n, const TBaseRec* found);
@@ -366,13 +371,17 @@ public:
     std::int32_t Room() const { return room_; }  // how many records the count allows to add
 
     void Add(const TBaseRec& rec);  // ERecordRange once Room is used up
-    void Commit();                  // the records become the table's; the lock goes
+    // `count` whole record images (FRecLen bytes each, the deletion flag
+    // first) as ImageOf makes them: the same bytes as an Add of each.
+    void AddImages(const char* images, std::size_t count);
+    void Commit();  // the records become the table's; the lock goes
     // Cuts the table back now and gives the lock up; true when the file's
     // size, count and end mark are back as they were.
     bool Abandon();
 
 private:
     void Flush();
+    void RequireRoom(std::size_t more) const;
     std::string ByteAt(std::int64_t offset);
 
     TBase& base_;

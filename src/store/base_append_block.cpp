@@ -54,14 +54,30 @@ std::string TBase::AppendRun::ByteAt(std::int64_t offset) {
 // Without Commit the change puts back what it wrote and cuts what it added.
 TBase::AppendRun::~AppendRun() = default;
 
+void TBase::AppendRun::RequireRoom(std::size_t more) const {
+    if (static_cast<std::int64_t>(more) <= room_ - added_) return;
+    throw ERecordRange("Добавление записей: в таблице \"" + base_.fileName_ + "\" " +
+                       std::to_string(change_->Records()) + " записей, больше номеров нет");
+}
+
 void TBase::AppendRun::Add(const TBaseRec& rec) {
-    if (added_ >= room_)
-        throw ERecordRange("Добавление записей: в таблице \"" + base_.fileName_ + "\" " +
-                           std::to_string(change_->Records()) + " записей, больше номеров нет");
+    RequireRoom(1);
     if (added_ > 0) block_ += kPresent;  // the flag of this record; the first one's waits for Commit
     block_ += base_.BuildFields(rec);
     ++added_;
     if (block_.size() >= kAppendBlock) Flush();
+}
+
+// The same blocks as an Add of each, so that the file sees the same writes.
+void TBase::AppendRun::AddImages(const char* images, std::size_t count) {
+    RequireRoom(count);
+    const std::size_t recLen = base_.recLen_;
+    for (const char* image = images; image != images + count * recLen; image += recLen) {
+        const std::size_t flag = added_ == 0 ? 1 : 0;  // the first one's flag waits for Commit
+        block_.append(image + flag, recLen - flag);
+        ++added_;
+        if (block_.size() >= kAppendBlock) Flush();
+    }
 }
 
 // Until Commit the end mark stands where the first new record's flag goes,

@@ -379,5 +379,69 @@ TEST_F(ExportImportTest, LongImportsGoInInOrderAndTellFaultsAsRowByRow) {
     EXPECT_TRUE(Bytes(empty) == before);
 }
 
+// A file of a few megabytes is read in parts on several threads, each part
+// cut at a line end: a header after blank lines, a quoted line break that
+// a cut may fall into and a quote that never closes must come out as a
+// reading in order gives them, with the same lines.
+struct LongFileCase {
+    const char* what;
+    int breakAt;     // the row whose name holds a quoted line break, 0 for none
+    int foreignAt;   // the row whose name holds a letter the table cannot hold, 0 for none
+    int strayQuote;  // the row whose name opens a quote that never closes, 0 for none
+    std::vector<std::string> told;
+};
+
+TEST_F(ExportImportTest, ALongFileReadInPartsGivesWhatAReadingInOrderGives) {
+    constexpr int kRows = 60000;
+    constexpr int kBreaks = 300000;
+    const LongFileCase cases[] = {
+        {"every row good", 0, 0, 0, {}},
+        {"a quoted line break, then a foreign letter further on",
+         20000,
+         45000,
+         0,
+         {"строка 20003, столбец «Фамилия»: перевод строки внутри значения",
+          "строка 345003, столбец «Фамилия»: знак \"Ł\""}},
+        {"a foreign letter, then a quote that never closes",
+         0,
+         10000,
+         30000,
+         {"строка 10003, столбец «Фамилия»: знак \"Ł\"",
+          "строка 30003, столбец «Фамилия»: кавычка, открытая в строке "
+          "30003, не закрыта до конца файла"}},
+    };
+    for (const LongFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = "\r\n\n\"Телефон\",Фамилия,Улица,Дом,Кв,Запись\r\n";  // the header on line 3
+        DbfTable expected = Table();
+        for (int i = 1; i <= kRows; ++i) {
+            const std::string tel = std::to_string(i), dom = std::to_string(i % 97);
+            const bool quoted = c.strayQuote == 0 || i < c.strayQuote;  // no later quote closes the stray one
+            std::string fio = i % 3 ? "Петров" : quoted ? "\"Ёлкин, Ю.\"" : "Ёлкин Ю.";
+            if (i == c.breakAt) fio = "\"Ёлкин" + std::string(kBreaks, '\n') + "Ю.\"";  // longer than a part
+            if (i == c.foreignAt) fio = "Łukasz";
+            if (i == c.strayQuote) fio = "\"Ёлкин";
+            file += tel + "," + fio + ",Мира," + dom + ",," + tel + (i % 2 ? "\r\n" : "\n");
+            expected.rows.push_back(Row(tel, i % 3 ? "Петров" : "Ёлкин, Ю.", "Мира", dom, ""));
+        }
+        const std::string empty = EmptyTable();
+        const std::string before = Bytes(empty);
+        const auto r = RunCli({"import", empty, Write("long.csv", file)});
+        if (c.told.empty()) {
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, std::to_string(kRows) + "\n");
+            EXPECT_TRUE(Bytes(empty) == expected.Bytes());  // not EXPECT_EQ: a mismatch would print megabytes
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        std::size_t at = 0;
+        for (const std::string& line : c.told) {
+            at = r.err.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << "\n" << r.err;
+        }
+        EXPECT_TRUE(Bytes(empty) == before);
+    }
+}
+
 }  // namespace
 }  // namespace clitest
