@@ -269,6 +269,12 @@ FieldWidths FoundFieldWidths(const store::TBase& table) {
     return widths;
 }
 
+FieldWidths TableFieldWidths(const store::TBase& table) {
+    FieldWidths widths{};
+    for (std::size_t f = 0; f < widths.size(); ++f) widths[f] = table.FieldLayout()[f].Len;
+    return widths;
+}
+
 void PrintRec(std::ostream& out, const TBaseRec& rec) {
     std::array<std::string_view, store::kFieldCount> fields;
     for (std::size_t f = 0; f < store::kFieldCount; ++f) fields[f] = rec.*store::kRecFields[f];

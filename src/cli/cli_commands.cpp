@@ -194,11 +194,15 @@ int CmdFind(const Args& args, std::ostream& out) {
         out << (search.ext ? table->CountExt(search.criteria) : table->Count(search.criteria)) << "\n";
         return kDone;
     }
-    const std::int32_t found = RunSearch(*table, search);
-    const FieldWidths widths = FoundFieldWidths(*table);
-    WriteFoundRows(*table, found, out,
-                   [&widths](const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo,
-                             std::string& row) { AppendRecLine(fields, widths, recNo, row); });
+    const FieldWidths widths = TableFieldWidths(*table);
+    const FoundRowFormat line = [&widths](const std::array<std::string_view, store::kFieldCount>& fields,
+                                          std::int32_t recNo,
+                                          std::string& row) { AppendRecLine(fields, widths, recNo, row); };
+    if (!search.sort) {  // rows in file order need no list to hold them
+        WriteMatchingRows(*table, search.criteria, search.ext, out, line);
+        return kDone;
+    }
+    WriteFoundRows(*table, RunSearch(*table, search), out, line);
     return kDone;
 }
 

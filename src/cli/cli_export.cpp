@@ -87,17 +87,24 @@ void AppendRow(const ExportOptions& o, const FieldWidths& widths,
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     const ExportOptions o = ParseExportOptions(args);
     OpenTable table(args[0], Access::Read);
-    const std::int32_t found = RunSearch(*table, o.search);
+    // CSV carries every value, so rows in file order need no list: they go
+    // out as they are read. TSV is checked whole before its first row.
+    const bool stream = o.format == TextFormat::Csv && !o.search.sort;
+    const std::int32_t found = stream ? 0 : RunSearch(*table, o.search);
     if (o.format == TextFormat::Tsv && !FitsTsv(*table, found, err)) return kFindings;
 
     std::string header;
     for (std::size_t c = 0; c < kColumnCount; ++c) AppendCell(header, ColumnName(c), o.format, c == 0);
     EndRow(header, o.format);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    const FieldWidths widths = FoundFieldWidths(*table);
-    WriteFoundRows(*table, found, out,
-                   [&o, &widths](const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo,
-                                 std::string& block) { AppendRow(o, widths, fields, recNo, block); });
+    const FieldWidths widths = TableFieldWidths(*table);
+    const FoundRowFormat row = [&o, &widths](const std::array<std::string_view, store::kFieldCount>& fields,
+                                             std::int32_t recNo,
+                                             std::string& block) { AppendRow(o, widths, fields, recNo, block); };
+    if (stream)
+        WriteMatchingRows(*table, o.search.criteria, o.search.ext, out, row);
+    else
+        WriteFoundRows(*table, found, out, row);
     return kDone;
 }
 

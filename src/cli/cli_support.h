@@ -70,6 +70,7 @@ using FieldWidths = std::array<std::uint16_t, store::kFieldCount>;
 void AppendRecLine(const std::array<std::string_view, store::kFieldCount>& fields, const FieldWidths& widths,
                    std::int32_t recNo, std::string& line);
 FieldWidths FoundFieldWidths(const store::TBase& table);
+FieldWidths TableFieldWidths(const store::TBase& table);  // the same, with or without a found list
 void PrintRec(std::ostream& out, const store::TBaseRec& rec);
 
 // The table opened with SetFileName and Open (OpenToRead for Access::Read)

@@ -41,4 +41,25 @@ void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream&
     }
 }
 
+void WriteMatchingRows(store::TBase& table, const store::TBaseRec& criteria, bool telPattern, std::ostream& out,
+                       const FoundRowFormat& format) {
+    // Each thread's rows apart from the others': a length updated on every
+    // row by two threads in one cache line would cost more than the rows.
+    struct alignas(64) Rows {
+        std::string bytes;
+    };
+    const unsigned threads = std::min(store::ThreadsToUse(), kMostThreads);
+    std::vector<Rows> rows(threads);
+    table.VisitMatches(
+        criteria, telPattern, threads, kBlockRows,
+        [&](unsigned t, const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo) {
+            format(fields, recNo, rows[t].bytes);
+        },
+        [&](unsigned blocks) {
+            for (unsigned t = 0; t < blocks; ++t)
+                out.write(rows[t].bytes.data(), static_cast<std::streamsize>(rows[t].bytes.size()));
+            for (Rows& r : rows) r.bytes.clear();
+        });
+}
+
 }  // namespace cli

@@ -24,4 +24,10 @@ using FoundRowFormat = std::function<void(const std::array<std::string_view, sto
 // Entries 1..count of the table's found list.
 void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format);
 
+// The records a search finds, in file order, as the rows the same search's
+// found list would give, without making the list: the memory of a few
+// blocks of rows for any size of table.
+void WriteMatchingRows(store::TBase& table, const store::TBaseRec& criteria, bool telPattern, std::ostream& out,
+                       const FoundRowFormat& format);
+
 }  // namespace cli

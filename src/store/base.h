@@ -209,6 +209,18 @@ public:
     // in the file: nothing is copied and the found list stays as it was.
     std::int32_t Count(const TBaseRec& rec);
     std::int32_t CountExt(const TBaseRec& rec);
+    // The records Find (FindExt with telPattern) would find, in file order,
+    // handed out without a found list, for an output of any size: thread t
+    // of `threads` reads the t-th block of `blockRecords` records of each
+    // round and calls match(t, fields, recNo) for each of its matches (the
+    // fields by TFieldIndex, without the blanks that end them, as
+    // GetFoundFields gives them); after each round roundDone(blocks) on the
+    // calling thread, with the round's blocks in order. The found list
+    // stays as it was; the whole visit is one read under the read lock.
+    using MatchVisitor =
+        std::function<void(unsigned thread, const std::array<std::string_view, kFieldCount>& fields, std::int32_t)>;
+    void VisitMatches(const TBaseRec& rec, bool telPattern, unsigned threads, std::size_t blockRecords,
+                      const MatchVisitor& match, const std::function<void(unsigned blocks)>& roundDone);
     void GetFound(std::int32_t i, TBaseRec& rec) const;
     // Found entry i's five fields where the list keeps them, by TFieldIndex,
     // without copying (empty views outside 1..FoundCount); valid until the
