@@ -96,15 +96,16 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     std::string header;
     for (std::size_t c = 0; c < kColumnCount; ++c) AppendCell(header, ColumnName(c), o.format, c == 0);
     EndRow(header, o.format);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
     const FieldWidths widths = TableFieldWidths(*table);
     const FoundRowFormat row = [&o, &widths](const std::array<std::string_view, store::kFieldCount>& fields,
                                              std::int32_t recNo,
                                              std::string& block) { AppendRow(o, widths, fields, recNo, block); };
-    if (stream)
-        WriteMatchingRows(*table, o.search.criteria, o.search.ext, out, row);
-    else
-        WriteFoundRows(*table, found, out, row);
+    if (stream) {
+        WriteMatchingRows(*table, o.search.criteria, o.search.ext, out, row, header);
+        return kDone;
+    }
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    WriteFoundRows(*table, found, out, row);
     return kDone;
 }
 

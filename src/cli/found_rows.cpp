@@ -42,7 +42,7 @@ void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream&
 }
 
 void WriteMatchingRows(store::TBase& table, const store::TBaseRec& criteria, bool telPattern, std::ostream& out,
-                       const FoundRowFormat& format) {
+                       const FoundRowFormat& format, std::string_view head) {
     // Each thread's rows apart from the others': a length updated on every
     // row by two threads in one cache line would cost more than the rows.
     struct alignas(64) Rows {
@@ -50,6 +50,8 @@ void WriteMatchingRows(store::TBase& table, const store::TBaseRec& criteria, boo
     };
     const unsigned threads = std::min(store::ThreadsToUse(), kMostThreads);
     std::vector<Rows> rows(threads);
+    rows[0].bytes = head;  // out with the first round's rows
+    bool headOut = false;
     table.VisitMatches(
         criteria, telPattern, threads, kBlockRows,
         [&](unsigned t, const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo) {
@@ -59,7 +61,9 @@ void WriteMatchingRows(store::TBase& table, const store::TBaseRec& criteria, boo
             for (unsigned t = 0; t < blocks; ++t)
                 out.write(rows[t].bytes.data(), static_cast<std::streamsize>(rows[t].bytes.size()));
             for (Rows& r : rows) r.bytes.clear();
+            headOut = true;
         });
+    if (!headOut) out.write(head.data(), static_cast<std::streamsize>(head.size()));
 }
 
 }  // namespace cli

@@ -26,8 +26,9 @@ void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream&
 
 // The records a search finds, in file order, as the rows the same search's
 // found list would give, without making the list: the memory of a few
-// blocks of rows for any size of table.
+// blocks of rows for any size of table. `head` goes out first, once the
+// search has begun: a search refused at its start writes nothing.
 void WriteMatchingRows(store::TBase& table, const store::TBaseRec& criteria, bool telPattern, std::ostream& out,
-                       const FoundRowFormat& format);
+                       const FoundRowFormat& format, std::string_view head = {});
 
 }  // namespace cli
