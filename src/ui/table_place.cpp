@@ -6,17 +6,19 @@
 
 namespace ui {
 
-QString FirstTablePlace(const QString& appDir, const QString& buildProgramDir, const QString& demoDir) {
-    const QString here = QFileInfo(appDir).canonicalFilePath();
-    const QString demo = demoDir + QStringLiteral("/phonebook.dbf");
-    if (!here.isEmpty() && here == QFileInfo(buildProgramDir).canonicalFilePath() && QFileInfo(demo).isFile())
-        return demo;
+// A build tree is known by CMake's cache at its top: an installed program
+// has none beside it, whatever folders lie around it.
+QString FirstTablePlace(const QString& appDir, const QString& buildTreeFromApp, const QString& demoFromApp) {
+    const QDir here(appDir);
+    const bool inBuildTree = QFileInfo(here.filePath(buildTreeFromApp + QStringLiteral("/CMakeCache.txt"))).isFile();
+    const QFileInfo demo(here.filePath(demoFromApp));
+    if (inBuildTree && demo.isFile()) return QDir::cleanPath(demo.absoluteFilePath());
     return QDir::homePath();
 }
 
 QString FirstTablePlace() {
-    return FirstTablePlace(QCoreApplication::applicationDirPath(), QStringLiteral(ABONIX_BUILD_PROGRAM_DIR),
-                           QStringLiteral(ABONIX_BUILD_DEMO_DIR));
+    return FirstTablePlace(QCoreApplication::applicationDirPath(), QStringLiteral(ABONIX_BUILD_TREE_FROM_PROGRAM),
+                           QStringLiteral(ABONIX_DEMO_FROM_PROGRAM));
 }
 
 // A table that is gone still names the folder the user keeps tables in;

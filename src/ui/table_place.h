@@ -2,7 +2,9 @@
 // that table, chosen in its folder, so that Enter out of habit keeps it
 // rather than switching tables. With none yet: at the demo phone book,
 // chosen in its folder, when the program runs from its build tree, so that
-// a newcomer can pick it at once; the home folder anywhere else.
+// a newcomer can pick it at once; the home folder anywhere else. The build
+// tree and its demo are found from the program's own folder, so that the
+// program holds no build folder and runs from wherever the tree is moved.
 #pragma once
 
 #include <QString>
@@ -10,8 +12,9 @@
 namespace ui {
 
 QString FirstTablePlace();
-// The same choice for a program in appDir, given the build tree's folders.
-QString FirstTablePlace(const QString& appDir, const QString& buildProgramDir, const QString& demoDir);
+// The same choice for a program in appDir, given the build tree's top and
+// the demo table as paths relative to appDir.
+QString FirstTablePlace(const QString& appDir, const QString& buildTreeFromApp, const QString& demoFromApp);
 
 // What the dialog is given: the folder it opens at while no name is chosen,
 // and the name chosen in it.

@@ -199,19 +199,32 @@ TEST_F(RegistrationTest, StreetListKeepsTheFirstFormAndDropsTheBlankOne) {
     }
 }
 
-// Run from the build tree, the first dialog stands at the demo phone book.
+// Run from the build tree, the first dialog stands at the demo phone book,
+// found from the program's folder wherever the tree lies.
 TEST(TablePlaceTest, DemoTableFromTheBuildTreeHomeElsewhere) {
     testkit::TempDir dir;
-    const QString build = Q(dir.File("build/src/ui"));
-    const QString demo = Q(dir.File("build/demo"));
-    const QString demoTable = demo + QStringLiteral("/phonebook.dbf");
-    std::filesystem::create_directories(build.toStdString());
-    std::filesystem::create_directories(demo.toStdString());
-    EXPECT_EQ(ui::FirstTablePlace(build, build, demo), QDir::homePath());  // no demo table yet
+    const QString top = QDir::fromNativeSeparators(Q(dir.File("build")));
+    const QString program = top + QStringLiteral("/src/ui");
+    const QString tree = QStringLiteral("../..");
+    const QString demo = QStringLiteral("../../demo/phonebook.dbf");
+    const QString demoTable = top + QStringLiteral("/demo/phonebook.dbf");
+    std::filesystem::create_directories(program.toStdString());
+    std::filesystem::create_directories((top + QStringLiteral("/demo")).toStdString());
     testkit::WriteFileBytes(demoTable.toStdString(), "");
-    EXPECT_EQ(ui::FirstTablePlace(build, build, demo), demoTable);
-    EXPECT_EQ(ui::FirstTablePlace(build + QStringLiteral("/../ui"), build, demo), demoTable);
-    EXPECT_EQ(ui::FirstTablePlace(Q(dir.Path()), build, demo), QDir::homePath());  // installed elsewhere
+    // Where the demo's place lies but no build tree is: an installed program.
+    EXPECT_EQ(ui::FirstTablePlace(program, tree, demo), QDir::homePath());
+    testkit::WriteFileBytes((top + QStringLiteral("/CMakeCache.txt")).toStdString(), "");
+    EXPECT_EQ(ui::FirstTablePlace(program, tree, demo), demoTable);
+    EXPECT_EQ(ui::FirstTablePlace(program + QStringLiteral("/../ui"), tree, demo), demoTable);
+    EXPECT_EQ(ui::FirstTablePlace(Q(dir.Path()), tree, demo), QDir::homePath());  // installed elsewhere
+    std::filesystem::remove(demoTable.toStdString());
+    EXPECT_EQ(ui::FirstTablePlace(program, tree, demo), QDir::homePath());  // no demo table yet
+    // The tree moved elsewhere: its program finds its own demo.
+    const QString moved = QDir::fromNativeSeparators(Q(dir.File("moved")));
+    std::filesystem::rename(top.toStdString(), moved.toStdString());
+    testkit::WriteFileBytes((moved + QStringLiteral("/demo/phonebook.dbf")).toStdString(), "");
+    EXPECT_EQ(ui::FirstTablePlace(moved + QStringLiteral("/src/ui"), tree, demo),
+              moved + QStringLiteral("/demo/phonebook.dbf"));
 }
 
 TEST_F(RegistrationTest, FirstDialogOpensAtTheFirstTablePlace) {
