@@ -20,7 +20,7 @@ the next round. Prints per table the median, minimum and maximum wall time,
 the median's ratio to `cat TABLE > /dev/null`, for abonix-cli how many times
 faster it is than the fastest peer doing the same task, and each command's
 peak memory (GNU time's). Missing peers are installed from Debian first
-(scripts/packages/peers.txt) unless --no-install is given.
+(scripts/packages/bench.txt) unless --no-install is given.
 """
 import argparse
 import os
@@ -32,7 +32,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
-PEER_PACKAGES = ["dbview", "shapelib", "gdal-bin", "python3-dbfread", "time", "sqlite3"]
+PEER_LIST = os.path.join(TOP, "scripts", "packages", "bench.txt")
 NODE_PACKAGES = ["nodejs", "npm"]  # only where no node and npm are on the PATH: a machine may have its own
 DUCKDB_PACKAGE = "@duckdb/node-api@2.0.0-r.1"
 SYSTEM_PYTHON = "/usr/bin/python3"  # where Debian's python3-dbfread is importable
@@ -53,8 +53,14 @@ def parse_args():
     return p.parse_args()
 
 
+def peer_packages():
+    """The Debian packages of the peers, one a line in PEER_LIST, # starting a comment."""
+    with open(PEER_LIST, encoding="utf-8") as f:
+        return [word for line in f for word in line.split("#", 1)[0].split()]
+
+
 def install_peers():
-    missing = [pkg for pkg in PEER_PACKAGES
+    missing = [pkg for pkg in peer_packages()
                if subprocess.run(["dpkg-query", "-W", "-f=${Status}", pkg], capture_output=True,
                                  text=True).stdout.find("install ok installed") < 0]
     if not (shutil.which("node") and shutil.which("npm")):
