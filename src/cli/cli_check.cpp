@@ -7,6 +7,8 @@
 // damaged; a repair of a table found damaged holds the change lock from
 // before it reads the table again to after it has read it mended, so that
 // it decides on what it mends.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -74,6 +76,9 @@ std::string Describe(const TFinding& f, const store::TTableCheck& check) {
         case TFindingKind::CutRecord:
             return "запись " + N(check.wholeRecords + 1LL) + " обрезана: в файле " +
                    Counted(f.a, "байт", "байта", "байт") + " из " + N(f.b) + ", метки конца нет";
+        case TFindingKind::InterruptedDelete:
+            return "удаление записи было прервано: рядом остался его журнал \"" + check.journal +
+                   "\"; check --repair доделает удаление (как и следующее изменение таблицы)";
     }
     return {};
 }
@@ -124,6 +129,7 @@ void Check(const std::string& path, store::TTableCheck& check) {
 }
 
 void ReportMend(const store::TMendResult& mend, std::ostream& out) {
+    if (mend.deleteFinished) out << "Доделано прерванное удаление записи.\n";
     if (mend.endMarkPut) out << "Поставлена метка конца.\n";
     if (mend.bytesCut > 0) out << "Отрезано байт после метки конца: " << mend.bytesCut << ".\n";
     if (mend.oldCount != mend.newCount)
@@ -209,6 +215,43 @@ void RemoveOldLeftover(const std::string& backup) {
         std::filesystem::remove(PathOf(old), error);
 }
 
+// A copy cut off while it was made (the process killed) leaves its
+// working name behind. Such a file goes only when nothing else can be
+// meant: a name of exactly the form PartialName gives, a plain file (never
+// a link), owned by this user or the table's owner.
+bool IsPartialName(const std::string& name, const std::string& backupName) {
+    const std::size_t digits = 16;
+    const std::string tail = ".tmp";
+    if (name.size() != backupName.size() + 1 + digits + tail.size() || name.compare(0, backupName.size(), backupName))
+        return false;
+    if (name[backupName.size()] != '.' || name.compare(name.size() - tail.size(), tail.size(), tail)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(backupName.size() + 1),
+                       name.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) && !std::isupper(c); });
+}
+
+void RemovePartialCopies(const std::string& path, const std::string& backup, std::ostream& err) {
+    platform::File table;
+    if (table.OpenToRead(path) != 0) return;
+    const std::filesystem::path backupPath = PathOf(backup);
+    const std::u8string backupName8 = backupPath.filename().u8string();
+    const std::string backupName(backupName8.begin(), backupName8.end());
+    std::error_code error;
+    const std::filesystem::path folder = backupPath.has_parent_path() ? backupPath.parent_path() : ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::u8string name8 = entry.path().filename().u8string();
+        const std::string name(name8.begin(), name8.end());
+        if (!IsPartialName(name, backupName) || !entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+        const std::u8string u8 = entry.path().u8string();
+        platform::File left;
+        if (left.OpenOwnedBeside(std::string(u8.begin(), u8.end()), table) != 0) continue;
+        left.Close();
+        if (std::filesystem::remove(entry.path(), error))
+            err << "abonix-cli check: убрана недоделанная копия \"" << std::string(u8.begin(), u8.end())
+                << "\", оставшаяся от прерванного исправления\n";
+    }
+}
+
 // The copy is made before the first byte changes and never over a file
 // that is there already, which may be the copy of an earlier repair, nor
 // through a link put at its name. It is written under a fresh name of its
@@ -220,6 +263,7 @@ bool Backup(const std::string& path, const std::string& backup, std::ostream& er
         return false;
     }
     RemoveOldLeftover(backup);
+    RemovePartialCopies(path, backup, err);
     const std::string partial = PartialName(backup);
     bool made = false;
     try {

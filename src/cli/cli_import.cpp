@@ -407,12 +407,6 @@ int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
     table->RequireChangeable("Импорт");
     std::optional<TBase::AppendRun> run;
     run.emplace(*table);
-    if (run->HeaderCount() != run->WholeRecords()) {
-        err << prefix << "в заголовке таблицы \"" << o.table << "\" записей " << run->HeaderCount()
-            << ", а целых записей в файле " << run->WholeRecords()
-            << "; сначала поправьте таблицу: abonix-cli check --repair \"" << o.table << "\". Ничего не записано.\n";
-        return kFindings;
-    }
     const std::int64_t room = run->Room();
     if (o.dryRun) run.reset();  // a check writes nothing: others need not wait for it
 

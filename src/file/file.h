@@ -42,6 +42,12 @@ public:
     // give them (POSIX); on Windows the folder's own access rules, as any
     // new file there. A file it made and could not set so is removed.
     int CreateNewLike(const std::string& path, const File& like);
+    // An existing file beside a table that a run of this program may have
+    // made (as CreateNewLike makes it), opened for reading: never through a
+    // link at the name, only a plain file, and on POSIX only one owned by
+    // this process's user or by `like`'s owner (EPERM otherwise), so that
+    // a file another user put there is never taken for one of ours.
+    int OpenOwnedBeside(const std::string& path, const File& like);
     // Gives the handle up whatever the outcome: a close that fails (EIO on
     // a network share: writes may not have reached the server) is reported,
     // and the handle is never closed twice.

@@ -86,6 +86,26 @@ int File::CreateNewLike(const std::string& path, const File& like) {
     return 0;
 }
 
+int File::OpenOwnedBeside(const std::string& path, const File& like) {
+    if (IsOpen()) return EBUSY;
+    struct stat model {};
+    if (!like.IsOpen() || ::fstat(Fd(like.handle_), &model) != 0) return like.IsOpen() ? errno : EBADF;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int code = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (code == 0 && !S_ISREG(st.st_mode)) code = EPERM;
+    if (code == 0 && st.st_uid != ::geteuid() && st.st_uid != model.st_uid) code = EPERM;
+    if (code != 0) {
+        ::close(fd);
+        return code;
+    }
+    handle_ = fd;
+    pos_ = 0;
+    path_ = path;
+    return 0;
+}
+
 int File::OpenHandle(const std::string& path, bool write, bool create) {
     if (IsOpen()) return EBUSY;
     // Shared: other programs may read and write the table meanwhile; changes

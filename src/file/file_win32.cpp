@@ -89,6 +89,28 @@ int File::CreateNewLike(const std::string& path, const File& like) {
     return 0;
 }
 
+// Windows keeps who may open the file in the folder's access rules; what
+// is refused here is a link (a reparse point) or anything but a plain file.
+int File::OpenOwnedBeside(const std::string& path, const File& like) {
+    if (IsOpen()) return ERROR_BUSY;
+    if (!like.IsOpen()) return ERROR_INVALID_HANDLE;
+    const std::wstring wide = WidePath(path);
+    if (wide.empty()) return path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION;
+    const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        CloseHandle(h);
+        return ERROR_ACCESS_DENIED;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    pos_ = 0;
+    path_ = path;
+    return 0;
+}
+
 int File::OpenHandle(const std::string& path, bool write, bool create) {
     if (IsOpen()) return ERROR_BUSY;
     const std::wstring wide = WidePath(path);

@@ -113,6 +113,10 @@ std::uint8_t TBase::ReadHeader() {
     layout_ = header.fields;
     shape_ = RecordShape::Of(layout_);
     changeFault_ = HeaderFaultText(dbf::FaultOf(headerLen_, descriptors, size), headerLen_, size, descriptors);
+    // A count short of the records the file holds (an append killed before
+    // it wrote the count) is raised to them, as reads and changes take them;
+    // a count beyond the file is kept, and a read that meets the end lowers it.
+    recCount_ = std::max(recCount_, RecordsHeldBy(size));
     return stDone;
 }
 
@@ -164,6 +168,14 @@ std::int32_t TBase::RecordsHeldBy(std::int64_t fileSize) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(records, dbf::kMostRecords));
 }
 
+std::int32_t TBase::RecordsOfFile(std::int32_t headerCount, std::int64_t fileSize) {
+    const std::int32_t counted = recCount_;
+    recCount_ = headerCount;
+    const std::int32_t records = RecordsHeldBy(fileSize);
+    recCount_ = counted;
+    return std::max(records, 0);
+}
+
 // The count as the header gives it now, whatever the file holds.
 std::int32_t TBase::HeaderCount() {
     unsigned char count[dbf::kCountSize] = {};
@@ -202,7 +214,22 @@ void TBase::RequireRecord(std::int32_t n, const char* operation) const {
 }
 
 void TBase::RequireSameFile(const char* operation, const char* outcome) {
-    if (file_.StillNamed()) return;
+    if (!file_.StillNamed()) ThrowReplaced(operation, outcome);
+}
+
+// Another program may write a new table into the same file (cat new.dbf >
+// book.dbf): records written by the old layout would land across the new
+// one's fields. To the user that is a replaced table, and told as one.
+void TBase::RequireSameLayout(const char* operation, const char* outcome) {
+    unsigned char head[dbf::kMinFileSize];
+    file_.Seek(0);
+    if (file_.Read(head, sizeof head) != sizeof head) ThrowReplaced(operation, outcome);
+    const dbf::Header now = dbf::DecodeHeader(head);
+    if (now.headerLen != headerLen_ || now.recLen != recLen_ || now.fields != layout_)
+        ThrowReplaced(operation, outcome);
+}
+
+void TBase::ThrowReplaced(const char* operation, const char* outcome) const {
     throw ETableReplaced(std::string(operation) + ": файл таблицы \"" + fileName_ +
                          "\" удалён или заменён другим файлом после того, как таблица была открыта; " + outcome +
                          ". Таблицу нужно открыть заново");
@@ -388,49 +415,6 @@ void TBase::AppendRec(const TBaseRec& rec) {
     ForgetReadAhead();
     RequireOpenFile();
     Append(rec);
-}
-
-std::int32_t TBase::DeleteRec(std::int32_t n) {
-    ForgetReadAhead();
-    RequireOpenFile();
-    if (n < 1) RequireRecord(n, "Удаление записи");
-    return Delete(n, nullptr);
-}
-
-std::int32_t TBase::DeleteRec(const TBaseRec& found) {
-    ForgetReadAhead();
-    RequireOpenFile();
-    if (found.RecNo < 1) RequireRecord(found.RecNo, "Удаление записи");
-    return Delete(found.RecNo, &found);
-}
-
-// The last record moves into the place of record n, its own deletion flag
-// with it; then the count, the end mark after the new last record, and the
-// cut. A process killed between the steps leaves at worst the moved record
-// twice, never one record fewer.
-std::int32_t TBase::Delete(std::int32_t n, const TBaseRec* found) {
-    Change change(*this, "Удаление записи");
-    const std::int32_t last = change.Records();
-    if (n > last)
-        throw ERecordRange("Удаление записи: записи номер " + std::to_string(n) + " нет в таблице \"" + fileName_ +
-                           "\" (записей: " + std::to_string(last) + "); таблица не изменена");
-    if (found) RequireUnchanged(n, *found, "Удаление записи", "запись не удалена");
-    if (n < last) {
-        std::string moved(recLen_, kBlank);
-        file_.Seek(RecordOffset(last));
-        if (file_.Read(moved.data(), moved.size()) < moved.size())  // another program cut the file meanwhile
-            throw ERecordRange("Удаление записи: последняя запись (номер " + std::to_string(last) +
-                               ") не помещается в файле \"" + fileName_ + "\"; таблица не изменена");
-        change.Write(RecordOffset(n), moved.data(), moved.size());
-    }
-    change.WriteCount(last - 1);
-    change.Write(RecordOffset(last), &kEndMark, 1);
-    change.Truncate(RecordOffset(last) + 1);
-    change.Done();
-    recCount_ = last - 1;
-    curRec_ = recCount_ + 1;
-    file_.Seek(file_.Size());
-    return recCount_;
 }
 
 std::int32_t TBase::LoadOne(std::int32_t n) {

@@ -82,6 +82,16 @@ public:
     explicit ETableReadOnly(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A change refused because a delete interrupted earlier left its journal
+// beside the table (delete_journal.h) and the store cannot complete it: the
+// journal is not one this program made, or the table has been changed since
+// by a program that does not keep it. Nothing is written; the message names
+// the journal.
+class JournalError : public std::runtime_error {
+public:
+    explicit JournalError(const std::string& message) : std::runtime_error(message) {}
+};
+
 // Status codes of Open and Close.
 enum : std::uint8_t {
     stDone = 0,
@@ -99,6 +109,7 @@ struct TMendResult {
     std::int32_t newCount = 0;
     bool endMarkPut = false;
     std::int64_t bytesCut = 0;
+    bool deleteFinished = false;  // an interrupted delete was completed first
 };
 
 // Sort kinds of SortFound.
@@ -150,11 +161,13 @@ public:
     unsigned ReadFieldToEndInRuns(TFieldIndex field, const std::function<void(unsigned runs)>& begin,
                                   const RunFieldVisitor& visit,
                                   const std::function<void(std::int64_t records)>& progress);
-    // Every change holds the header lock while it is made, takes the count
-    // from the header as it is then (bounded by the records the file holds;
-    // FRecCount follows), and raises ETableReplaced when the file under the
-    // table's name is no longer the open one. A change that fails part-way
-    // puts back what it had written, as far as the file lets it.
+    // Every change holds the header lock while it is made, takes as the
+    // count the records the file holds then, as every read does (the whole
+    // ones, up to an end mark past the header's count; FRecCount follows),
+    // and raises ETableReplaced when the file under the table's name is no
+    // longer the open one or its header or field layout is no longer the one
+    // opened. A change that fails part-way puts back what it had written, as
+    // far as the file lets it.
     std::int32_t WriteRec(const TBaseRec& rec);
     void UpdateRec(const TBaseRec& rec);
     void AppendRec(const TBaseRec& rec);
@@ -274,15 +287,21 @@ private:
     std::int64_t ImageOffset(std::int64_t n) const { return RecordOffset(n) + 1; }
     std::int32_t WholeRecordsBy(std::int64_t fileSize) const;
     std::int32_t RecordsHeldBy(std::int64_t fileSize);  // the whole ones, to an end mark past the counted
+    std::int32_t RecordsOfFile(std::int32_t headerCount, std::int64_t fileSize);  // the same past this count
     void RequireOpenFile();
     void RequireRecord(std::int32_t n, const char* operation) const;
     void RequireSameFile(const char* operation, const char* outcome);
+    void RequireSameLayout(const char* operation, const char* outcome);
+    [[noreturn]] void ThrowReplaced(const char* operation, const char* outcome) const;
 
     std::string BuildFields(const TBaseRec& rec) const;  // the L - 1 field bytes of an image
     void PutFields(const TBaseRec& rec, char* fields) const;
     void Overwrite(std::int32_t n, const TBaseRec& rec, const TBaseRec* found, const char* operation);
     void Append(const TBaseRec& rec);
     std::int32_t Delete(std::int32_t n, const TBaseRec* found);
+    void MoveLastInto(std::int32_t n, std::int32_t last, Change& change);
+    bool FinishInterruptedDelete(const char* operation);  // under the change lock; true when it did
+    std::string ReadBytes(std::int64_t offset, std::size_t n);
     void RequireUnchanged(std::int32_t n, const TBaseRec& found, const char* operation, const char* outcome);
     void ForgetReadAhead();
 

@@ -16,10 +16,13 @@ TBase::Change::Change(TBase& base, const char* operation) : base_(base) {
     base_.LockChanges();
     try {
         base_.RequireSameFile(operation, "таблица не изменена");
-        const std::int32_t header = base_.HeaderCount();
+        base_.RequireChangeableHeader(operation, file.Size());
+        base_.RequireSameLayout(operation, "таблица не изменена");
+        deleteFinished_ = base_.FinishInterruptedDelete(operation);
+        headerCount_ = base_.HeaderCount();
         sizeBefore_ = file.Size();
-        base_.RequireChangeableHeader(operation, sizeBefore_);
-        records_ = std::max(0, std::min(header, base_.WholeRecordsBy(sizeBefore_)));
+        records_ = base_.RecordsOfFile(headerCount_, sizeBefore_);
+        countBehind_ = records_ != headerCount_;
         base_.recCount_ = records_;
         file.Seek(positionBefore_);
     } catch (...) {
@@ -49,6 +52,16 @@ void RequireWithinCount(std::int64_t end, std::int64_t limit, const std::string&
 }  // namespace
 
 void TBase::Change::Write(std::int64_t offset, const void* bytes, std::size_t n) {
+    if (countBehind_) {  // before anything else, the header counts what every reader reads
+        countBehind_ = false;
+        unsigned char count[dbf::kCountSize];
+        dbf::EncodeCount(records_, count);
+        Put(dbf::kCountAt, count, sizeof count);
+    }
+    Put(offset, bytes, n);
+}
+
+void TBase::Change::Put(std::int64_t offset, const void* bytes, std::size_t n) {
     RequireWithinCount(offset + static_cast<std::int64_t>(n), base_.RecordOffset(dbf::kMostRecords + 1) + 1,
                        base_.fileName_, records_);
     platform::File& file = base_.file_;

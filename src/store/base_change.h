@@ -11,9 +11,13 @@
 namespace store {
 
 // Taking the lock, it checks that the file is still the one under the
-// table's name and reads the count the header has at that moment, bounded
-// by the records the file holds: that is the table's count for the change,
-// and FRecCount follows it. Each write first keeps the bytes it covers; a
+// table's name, with the header and field layout the store opened, and
+// takes the records the file holds (whole, up to an end mark past the
+// header's count), as every read does: that is the table's count for the
+// change, and FRecCount follows it. A header that counts otherwise gets
+// that count before the change's first write, so that no change writes over
+// a record past a count left short (an append killed before its count) or
+// cuts it. Each write first keeps the bytes it covers; a
 // change that ends before Done (a write that fails, a full disk) puts them
 // back in reverse order and cuts what it added, as far as the file lets it,
 // so that the table is as it was. The lock goes when the change does.
@@ -25,6 +29,8 @@ public:
     Change& operator=(const Change&) = delete;
 
     std::int32_t Records() const { return records_; }
+    std::int32_t HeaderCount() const { return headerCount_; }  // as the header had it under the lock
+    bool DeleteFinished() const { return deleteFinished_; }    // an interrupted delete was completed first
     std::int64_t SizeBefore() const { return sizeBefore_; }
 
     void Write(std::int64_t offset, const void* bytes, std::size_t n);
@@ -40,6 +46,7 @@ public:
 
 private:
     void PutBack() noexcept;
+    void Put(std::int64_t offset, const void* bytes, std::size_t n);
 
     struct Overwritten {
         std::int64_t offset;
@@ -49,6 +56,9 @@ private:
     std::int64_t sizeBefore_ = 0;
     std::int64_t positionBefore_ = 0;
     std::int32_t records_ = 0;
+    std::int32_t headerCount_ = 0;
+    bool countBehind_ = false;  // the header's count is not yet records_
+    bool deleteFinished_ = false;
     std::vector<Overwritten> overwritten_;
     bool grew_ = false;  // a write reached past the file's end
     bool done_ = false;

@@ -25,6 +25,7 @@ TMendResult TBase::Mend() {
     RequireOpenFile();
     Change change(*this, "Исправление таблицы");
     TMendResult result;
+    result.deleteFinished = change.DeleteFinished();
     result.oldCount = HeaderCount();
     const std::int64_t size = change.SizeBefore();
     const std::int32_t whole = RecordsHeldBy(size);

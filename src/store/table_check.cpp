@@ -8,6 +8,7 @@
 #include "file/io_error.h"
 #include "store/base.h"
 #include "store/dbf_layout.h"
+#include "store/delete_journal.h"
 #include "store/on_threads.h"
 
 namespace store {
@@ -252,13 +253,14 @@ bool TTableCheck::Mendable() const {
     if (!storeChanges) return false;
     return std::any_of(findings.begin(), findings.end(), [](const TFinding& f) {
         return f.kind == TFindingKind::CountDiffers || f.kind == TFindingKind::NoEndMark ||
-               f.kind == TFindingKind::BytesAfterEndMark || f.kind == TFindingKind::CutRecord;
+               f.kind == TFindingKind::InterruptedDelete || f.kind == TFindingKind::BytesAfterEndMark ||
+               f.kind == TFindingKind::CutRecord;
     });
 }
 
 namespace {
 
-TCheckStatus CheckOpenFile(platform::File& in, TTableCheck& result, std::size_t listPerKind) {
+TCheckStatus CheckOpenFile(platform::File& in, const std::string& path, TTableCheck& result, std::size_t listPerKind) {
     result.fileSize = in.Size();
     if (result.fileSize < kMinTableSize) return TCheckStatus::NotATable;
 
@@ -275,6 +277,12 @@ TCheckStatus CheckOpenFile(platform::File& in, TTableCheck& result, std::size_t 
     }
 
     Collector found(result, listPerKind);
+    std::error_code error;
+    const std::string journal = DeleteJournalPath(path);
+    if (std::filesystem::symlink_status(PathOf(journal), error).type() != std::filesystem::file_type::not_found) {
+        result.journal = journal;
+        found.Add(TFindingKind::InterruptedDelete, 0);
+    }
     const dbf::Descriptors descriptors = dbf::ScanDescriptors(header.data(), header.size());
     const dbf::HeaderFault fault = dbf::FaultOf(result.headerLen, descriptors, result.fileSize);
     CheckHeader(header, result, found);
@@ -307,7 +315,7 @@ TCheckStatus CheckTable(const std::string& path, TTableCheck& result, std::size_
     platform::File in;
     if (in.OpenToRead(path) != 0) return TCheckStatus::CannotRead;
     try {
-        return CheckOpenFile(in, result, listPerKind);
+        return CheckOpenFile(in, path, result, listPerKind);
     } catch (const platform::IoError&) {
         return TCheckStatus::CannotRead;
     }

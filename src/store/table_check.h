@@ -29,8 +29,11 @@ enum class TFindingKind : std::uint8_t {
     NoEndMark,          // nothing, or a = the byte standing where the end mark belongs
     BytesAfterEndMark,  // a = how many
     CutRecord,          // a = the bytes of it in the file, b = L
+    // Beside the table: the journal of a delete that was cut off
+    // (delete_journal.h); the next change, or a mend, completes it.
+    InterruptedDelete,  // offset 0; TTableCheck::journal names it
 };
-inline constexpr std::size_t kFindingKinds = 14;
+inline constexpr std::size_t kFindingKinds = 15;
 
 struct TFinding {
     TFindingKind kind;
@@ -59,6 +62,7 @@ struct TTableCheck {
     // Byte 29 is 0: the table states no code page, as LibreOffice saves it.
     // Sound, and only noted; a mend may state 866.
     bool codePageUnstated = false;
+    std::string journal;  // the path of an interrupted delete's journal, if one is there
 
     bool Sound() const { return findings.empty(); }
     bool Mendable() const;  // the store opens it and the count or the end is wrong

@@ -286,15 +286,17 @@ TEST_F(ExportImportTest, ExportAndImportRefuseWhatTheyCannotCarry) {
     EXPECT_TRUE(Has(r.err, "запись 3, столбец «Улица»")) << r.err;
     EXPECT_EQ(RunCli({"export", table_}).status, 0);
 
-    // A header that counts a record more than the file holds: an append
-    // would go past the records, so the table is to be mended first.
+    // A header that counts a record fewer than the file holds: the rows go
+    // after the whole records, as an append's would, and the count is set.
     DbfTable miscounted = Phones();
     miscounted.countDelta = -1;
     miscounted.WriteTo(table_);
     r = RunCli({"import", table_, Write("one.csv", "1,2,3,4,5\n")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Has(r.err, "check --repair")) << r.err;
-    EXPECT_EQ(Bytes(table_), miscounted.Bytes());
+    EXPECT_EQ(r.status, 0) << r.err;
+    DbfTable imported = Phones();
+    imported.rows.push_back({{"1", "2", "3", "4", "5"}});
+    EXPECT_EQ(Bytes(table_), imported.Bytes());
+    miscounted = imported;
 
     EXPECT_EQ(RunCli({"import", table_, dir_.File("absent.csv")}).status, 3);
     EXPECT_EQ(RunCli({"import", table_}).status, 2);

@@ -166,7 +166,9 @@ TEST_F(StoreTest, FindWithoutCriteriaCountsEveryWholeRecordInTheFile) {
         OpenTable(t);
         EXPECT_EQ(base_->Find(TBaseRec{}), c.everyRecord);
         EXPECT_EQ(base_->FCurRec(), c.everyRecord + 2);
-        EXPECT_EQ(base_->FRecCount(), 6 + c.countDelta);  // a search never changes the count
+        // A search never changes the count; a count short of the whole
+        // records was raised to them when the table was opened.
+        EXPECT_EQ(base_->FRecCount(), std::max(6 + c.countDelta, c.everyRecord));
     }
 }
 
