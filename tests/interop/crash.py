@@ -1,7 +1,9 @@
 """A change killed (SIGKILL) at each of its steps leaves a table that the
 store, dbfread and dbfdump read without error, with no record lost: at
-worst the record a delete moves shows twice, and the change itself is
-either made or not. The table then takes the next change as usual.
+worst the record a delete moves shows twice until the next change, which
+completes the delete from its journal; the change itself is either made
+or not. The table then takes the next change as usual, and after it every
+record shows once.
 
   crash.py ABONIX_CLI ABONIX_INTERRUPTED_CHANGE
 
@@ -105,7 +107,8 @@ def main():
             marker = ("1", "Метка", "", "", "")
             cli.run("append", table, *marker)
             after = counts(rec for _, rec in cli.find(table))
-            check(after[marker] == 1 and all(after[row] >= 1 for row in START if row not in bounds),
+            check(after[marker] == 1 and all(after[row] >= 1 for row in START if row not in bounds) and
+                  all(n == 1 for n in after.values()),
                   "%s: after the next append the store reads %r" % (where, after))
             outcomes.append("before step %d: %s" % (step, ", ".join("%s %d" % kv for kv in seen.items())))
         print("%s: %d kill points; records read: %s" % (name, steps, "; ".join(outcomes)))
