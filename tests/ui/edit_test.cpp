@@ -589,33 +589,51 @@ TEST_F(EditModeTest, AnAddAfterTheKeyVanishedIsReportedAndTheKeyNotMadeAgain) {
 namespace uitest {
 namespace {
 
-// Another program saved the table by writing a new file over the old one
-// while an entry was on the screen: the save or delete writes nothing into
-// either file, says so, and the table under its name is opened anew.
+// Another program saved the table by writing a new file over the old one,
+// or wrote a table of another layout into the same file, while an entry
+// was on the screen: the save or delete writes nothing into either file,
+// says so, and the table under its name is opened anew.
 TEST_F(EditModeTest, AChangeIntoAReplacedTableOpensTheTableAnew) {
+    testkit::DbfTable otherLayout = SmallPhoneBook();
+    otherLayout.fields = {{"TEL", 12}, {"FIO", 40}, {"UL", 30}, {"DOM", 6}, {"KV", 5}};
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> replace;
+    } ways[] = {
+        {"renamed over it",
+         [](const std::string& path) {
+             SmallPhoneBook().WriteTo(path + ".new");
+             return RenameOver(path + ".new", path);
+         }},
+        {"another layout written into it",
+         [&](const std::string& path) {
+             otherLayout.WriteTo(path);
+             return true;
+         }},
+    };
     for (const auto& c : ChangeAndDelete()) {
-        SCOPED_TRACE(c.what);
-        RegisterTable(SmallPhoneBook());
-        CreateForm(96);
-        form->mmEdit_on->Click();
-        SearchFio("Петров");
-        const std::string replacement = tablePath + ".new";
-        SmallPhoneBook().WriteTo(replacement);
-        if (!RenameOver(replacement, tablePath)) GTEST_SKIP() << "this system cannot rename over an open file";
-        const std::string before = testkit::ReadFileBytes(tablePath);
-        dialogs.Messages.clear();
-        c.act(*form);
-        EXPECT_EQ(testkit::ReadFileBytes(tablePath), before);
-        ASSERT_FALSE(dialogs.Messages.empty());
-        EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("открыта заново")));
-        EXPECT_TRUE(TelBase->FOpen());
-        EXPECT_TRUE(form->mmEdit_on->isEnabled());
-        EXPECT_EQ(form->FoundCount, 0);
-        // The table opened anew takes changes again.
-        form->mmEdit_ins->Click();
-        form->DBTel->setText(QStringLiteral("5555555"));
-        form->mmEdit_save->Click();
-        EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 11  "));
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+            RegisterTable(SmallPhoneBook());
+            CreateForm(96);
+            form->mmEdit_on->Click();
+            SearchFio("Петров");
+            if (!way.replace(tablePath)) GTEST_SKIP() << "this system cannot rename over an open file";
+            const std::string before = testkit::ReadFileBytes(tablePath);
+            dialogs.Messages.clear();
+            c.act(*form);
+            EXPECT_EQ(testkit::ReadFileBytes(tablePath), before);
+            ASSERT_FALSE(dialogs.Messages.empty());
+            EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("открыта заново")));
+            EXPECT_TRUE(TelBase->FOpen());
+            EXPECT_TRUE(form->mmEdit_on->isEnabled());
+            EXPECT_EQ(form->FoundCount, 0);
+            // The table opened anew takes changes again.
+            form->mmEdit_ins->Click();
+            form->DBTel->setText(QStringLiteral("5555555"));
+            form->mmEdit_save->Click();
+            EXPECT_EQ(form->lbCZap->text(), QStringLiteral("в базе: 11  "));
+        }
     }
 }
 
