@@ -618,7 +618,7 @@ TEST_F(EditModeTest, AChangeIntoAReplacedTableOpensTheTableAnew) {
             CreateForm(96);
             form->mmEdit_on->Click();
             SearchFio("Петров");
-            if (!way.replace(tablePath)) GTEST_SKIP() << "this system cannot rename over an open file";
+            if (!way.replace(tablePath)) continue;  // this system cannot rename over an open file
             const std::string before = testkit::ReadFileBytes(tablePath);
             dialogs.Messages.clear();
             c.act(*form);
