@@ -202,8 +202,8 @@ public:
     // Killed at any moment; each incarnation first settles what the one
     // before it left, then changes its own records until told to stop.
     void Killable() {
+        Settle(base_, slot_, s_, c_);  // first: it notes the version or the delete the records are rebuilt from
         Rebuild();
-        Settle(base_, slot_, s_, c_);
         for (long i = 0; !s_.killedStop; ++i) {
             const int pick = std::uniform_int_distribution<int>(0, 99)(random_);
             if (live_.empty() || (pick < 40 && s_.used[slot_] < kPerSlot - 1))
