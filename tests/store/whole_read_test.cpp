@@ -158,6 +158,7 @@ TEST_F(WholeReadTest, AChangeWaitsForTheReadUnderWayAndLaterReadsWaitForIt) {
     ASSERT_EQ(first.Open(path_), 0);
     ASSERT_EQ(second.OpenToRead(path_), 0);
     store::LockForReading(first);
+    const std::int64_t sizeBefore = first.Size();
     std::atomic<bool> appended{false}, secondRead{false}, appendedBeforeSecondRead{false};
     std::thread change([&] {
         base_->AppendRec(Rec("6", "Шестой"));
@@ -171,7 +172,9 @@ TEST_F(WholeReadTest, AChangeWaitsForTheReadUnderWayAndLaterReadsWaitForIt) {
     EXPECT_FALSE(appended);
     std::thread later([&] {
         store::LockForReading(second);
-        appendedBeforeSecondRead = appended.load();
+        // The file, not the flag: the change lets reads in before its
+        // thread can set the flag.
+        appendedBeforeSecondRead = second.Size() > sizeBefore;
         secondRead = true;
         store::UnlockForReading(second);
     });
