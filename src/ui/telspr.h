@@ -201,6 +201,12 @@ public:
     void mmSort_fioClick(QObject* Sender);
     void mmSort_adrClick(QObject* Sender);
     void mmSort_noClick(QObject* Sender);
+    // The order the applied sort lists in, as its arrows show it: none for
+    // "без сортировки".
+    widgets::TSortOrder AppliedOrder() const;
+    // What a screen reader hears after a sort: the order with its direction
+    // and, with entries listed, their count.
+    QString SortSpoken() const;
     void DBTableMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
     // --- edit mode ---
@@ -332,6 +338,8 @@ private:
 
     // Results grid (telspr_grid.cpp).
     bool HeaderCarriesArrow(int col) const;
+    // The order a header tells a screen reader: its arrow's.
+    widgets::TSortOrder HeaderOrder(int col) const;
     int HeaderArrowGap(int col) const;
     void SetEditAndDeleteEnabled(bool enabled);
     void ReadFoundCell(int col, int row, std::string& win1251) const;

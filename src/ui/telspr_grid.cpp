@@ -99,6 +99,11 @@ bool TForm1::HeaderCarriesArrow(int col) const {
     return (col == 2 || col == 3 || col == 4) && index == siAdr;
 }
 
+TSortOrder TForm1::HeaderOrder(int col) const {
+    if (!HeaderCarriesArrow(col)) return TSortOrder::None;
+    return SortDir < 0 ? TSortOrder::Ascending : TSortOrder::Descending;
+}
+
 int TForm1::HeaderArrowGap(int col) const {
     if (col == 0) return ScaledGap(Scale, 2);
     if (col == 3) return ScaledGap(Scale, 6);

@@ -182,6 +182,8 @@ void TForm1::ConnectControls() {
         DBTableMouseDown(s, b, m, x, y);
     };
     DBTable->PopupMenu = pmSort;
+    DBTable->OnColumnOrder = [this](int col) { return HeaderOrder(col); };
+    cbSort->OnDescribe = [this] { return SortOrderText(AppliedOrder()); };
     cbSort->OnChange = [this](QObject* s) { cbSortChange(s); };
     cbSort->OnDrawItem = [this](QObject* s, int i, TRect rect, TOwnerDrawStates st) { cbSortDrawItem(s, i, rect, st); };
     pbClock->OnPaint = [this](QObject* s) { pbClockPaint(s); };

@@ -5,6 +5,7 @@
 #include "store/base.h"
 #include "text/dos_win.h"
 #include "ui/telspr.h"
+#include "ui/widgets/announce.h"
 #include "ui/widgets/cursor.h"
 
 namespace ui {
@@ -139,6 +140,9 @@ void TForm1::btStartClick(QObject*) {
 
 void TForm1::ShowFoundCount() {
     lbFind->SetCaption(QStringLiteral("найдено: ") + QString::number(FoundCount) + QStringLiteral("     "));
+    // Heard as well as seen: a search, a save or a delete that found or
+    // left nothing would otherwise pass in silence.
+    Announce(*lbFind, lbFind->text().trimmed());
 }
 
 void TForm1::btEraseClick(QObject*) {

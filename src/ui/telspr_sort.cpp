@@ -4,6 +4,7 @@
 
 #include "store/base.h"
 #include "ui/telspr.h"
+#include "ui/widgets/announce.h"
 #include "ui/widgets/cursor.h"
 
 namespace ui {
@@ -37,6 +38,23 @@ void TForm1::cbSortChange(QObject*) {
     }
     cbSort->Tag = i;
     cbSort->repaint();
+    Announce(*cbSort, SortSpoken());
+}
+
+TSortOrder TForm1::AppliedOrder() const {
+    const int i = AppliedSort();
+    if (i < siTel || i > siAdr) return TSortOrder::None;
+    return SortDir < 0 ? TSortOrder::Ascending : TSortOrder::Descending;
+}
+
+// "по адресу, по убыванию, найдено: 12", from the Sort menu's own captions.
+QString TForm1::SortSpoken() const {
+    const TMenuItem* items[] = {mmSort_tel, mmSort_fio, mmSort_adr, mmSort_no};
+    const int i = AppliedSort();
+    QString spoken = i >= siTel && i <= siNone ? QString(items[i]->text()).remove(QLatin1Char('&')) : QString();
+    if (AppliedOrder() != TSortOrder::None) spoken += QStringLiteral(", ") + SortOrderText(AppliedOrder());
+    if (i != siNone && FoundCount > 0) spoken += QStringLiteral(", ") + lbFind->text().trimmed();
+    return spoken;
 }
 
 void TForm1::mmSort_telClick(QObject* Sender) {

@@ -46,6 +46,9 @@ public:
     TKeyPressEvent OnKeyPress;
     TUnholdableEvent OnUnholdable;
     std::function<void(QObject* Control, int Index, TRect Rect, TOwnerDrawStates State)> OnDrawItem;
+    // What a screen reader gives as the box's description, asked each time
+    // it reads it; the box's accessible description while unset.
+    std::function<QString()> OnDescribe;
 
     // Draws one item on a canvas whose colours are set for its state; the
     // list's painting and the closed box's both come here.

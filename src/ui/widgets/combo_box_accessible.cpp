@@ -50,6 +50,7 @@ QString TComboBoxAccessible::attributes(int, int* startOffset, int* endOffset) c
 
 QString TComboBoxAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Value) return Box()->currentText();
+    if (t == QAccessible::Description && Box()->OnDescribe) return Box()->OnDescribe();
     // A box nobody named is known by what it shows, as Qt's own is.
     if (t == QAccessible::Name && Box()->accessibleName().isEmpty()) return Box()->currentText();
     return QAccessibleWidget::text(t);

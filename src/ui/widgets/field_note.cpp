@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "ui/widgets/announce.h"
+
 namespace widgets {
 
 namespace {
@@ -75,19 +77,32 @@ public:
     void SetLength(int length) { length_ = length; }
 
 private:
+    // The note comes back at each key typed while the text is too long; a
+    // screen reader hears it when the text grows too long, not at each key.
     void Edited(const QString& text) {
-        if (length_ > 0 && field_ && HeldPart(text) > length_)
-            ShowFieldNote(*field_, OverLengthMessage(length_), false);
+        const bool tooLong = length_ > 0 && field_ && HeldPart(text) > length_;
+        if (!tooLong) {
+            said_ = false;
+            return;
+        }
+        ShowFieldNote(*field_, OverLengthMessage(length_), false);
+        if (!said_) Announce(*field_, OverLengthMessage(length_));
+        said_ = true;
     }
 
     QPointer<QWidget> field_;
     int length_ = 0;
+    bool said_ = false;
 };
 
 }  // namespace
 
+// A refusal, with its beep, is heard as an alert each time.
 void ShowFieldNote(QWidget& field, const QString& text, bool beep) {
-    if (beep) QApplication::beep();
+    if (beep) {
+        QApplication::beep();
+        AnnounceAlert(field, text);
+    }
     QToolTip::showText(field.mapToGlobal(QPoint(0, field.height())), text, &field);
     notedField = &field;
     if (QLabel* tip = ShownTip()) FitToWindow(*tip, field);

@@ -26,7 +26,9 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value)) return {};
+        if (!isValid()) return {};
+        if (t == QAccessible::Description) return row_ < 0 ? SortOrderText(ColumnOrder()) : QString();
+        if (t != QAccessible::Name && t != QAccessible::Value) return {};
         return grid_->Cells(column_, row_ + 1);
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -69,6 +71,7 @@ public:
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
+    TSortOrder ColumnOrder() const { return grid_->OnColumnOrder ? grid_->OnColumnOrder(column_) : TSortOrder::None; }
     TGridAccessible* Table() const { return static_cast<TGridAccessible*>(parent()); }
 
     QPointer<TStringGrid> grid_;

@@ -22,6 +22,7 @@
 
 #include "ui/widgets/canvas.h"
 #include "ui/widgets/grid_cells.h"
+#include "ui/widgets/sort_order.h"
 
 namespace widgets {
 
@@ -111,6 +112,9 @@ public:
     TPopupMenu* PopupMenu = nullptr;
     std::function<void(QObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawStates State)> OnDrawCell;
     std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseDown;
+    // The order of a column's rows, which its header tells a screen reader
+    // as the drawn arrow tells the eye; asked each time a reader reads it.
+    std::function<TSortOrder(int col)> OnColumnOrder;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,0 +1,14 @@
+// The order a sorted column or the sort box stands for, as the arrow shows
+// it to the eye and as a screen reader says it.
+#pragma once
+
+#include <QString>
+
+namespace widgets {
+
+enum class TSortOrder { None, Ascending, Descending };
+
+// "по возрастанию", "по убыванию", or empty for no order.
+QString SortOrderText(TSortOrder order);
+
+}  // namespace widgets
