@@ -214,7 +214,7 @@ void TForm1::LeaveContextMenusToWindow() {
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-    pmAll->Popup(event->globalPos());
+    pmAll->Popup(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
     event->accept();
 }
 

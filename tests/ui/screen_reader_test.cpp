@@ -2,9 +2,13 @@
 // in-process by listening to Qt's accessibility events: the count a search,
 // a sort or an edit leaves, each refused character as an alert, the order
 // and direction of the applied sort, the pop-up menus and the focus.
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -35,7 +39,7 @@ std::vector<TSeenEvent>* seenEvents = nullptr;
 
 void RecordEvent(QAccessibleEvent* event) {
     static const QAccessible::Event kept[] = {QAccessible::ObjectShow, QAccessible::Alert, QAccessible::Focus,
-                                              QAccessible::PopupMenuStart};
+                                              QAccessible::PopupMenuStart, QAccessible::ValueChanged};
     if (!seenEvents || std::find(std::begin(kept), std::end(kept), event->type()) == std::end(kept)) return;
     QAccessibleInterface* iface = event->accessibleInterface();
     seenEvents->push_back({event->type(), event->object(), iface ? iface->role() : QAccessible::NoRole,
@@ -184,6 +188,74 @@ TEST_F(ScreenReaderEventsTest, TheOverLengthNoteIsSaidOnce) {
     EXPECT_TRUE(Spoken().empty());
     Type(form->DBKv, QStringLiteral("8"));
     EXPECT_EQ(Spoken(), Strings{widgets::OverLengthMessage(5)}) << "too long once more";
+}
+
+// A cancelled file dialog opens the same table again: its streets, refilled
+// into the street box, would move the box's item away and back, and a
+// reader would speak the street box while the focus is in the first field.
+TEST_F(ScreenReaderEventsTest, ACancelledFileDialogLeavesTheStreetBoxQuiet) {
+    form->DBFIO->setFocus();
+    dialogs.FileAnswers.push_back(std::nullopt);
+    seen.clear();
+    form->mmBase_fileopen->Click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.FileRequests.size(), 1U);
+    for (const auto& e : seen) {
+        SCOPED_TRACE(e.name.toStdString());
+        EXPECT_FALSE(e.object == form->DBUl || e.object == form->DBUl->lineEdit() || e.object == form->DBUl->view())
+            << "event " << e.type;
+    }
+    EXPECT_EQ(form->DBUl->count(), 3) << "the streets are still listed";
+    EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
+}
+
+// Opened from the keyboard, a pop-up menu puts its first item that can be
+// chosen under the focus, so that a reader hears the menu, by its name, and
+// that item at once; opened by the mouse it highlights nothing, as on Windows.
+TEST_F(ScreenReaderEventsTest, APopupMenuOpenedFromTheKeyboardFocusesItsFirstItem) {
+    form->DBFIO->setText(QStringLiteral("Пет"));  // "поиск" can be chosen
+    struct Case {
+        const char* what;
+        QWidget* target;
+        widgets::TPopupMenu* menu;
+        QContextMenuEvent::Reason reason;
+        const char* menuName;
+        const char* focused;  // null: no item
+    };
+    const Case cases[] = {
+        {"the window's, from the keyboard", form.get(), form->pmAll, QContextMenuEvent::Keyboard,
+         "Abonix - Телефонный справочник", "поиск"},
+        {"the window's, by the mouse", form.get(), form->pmAll, QContextMenuEvent::Mouse,
+         "Abonix - Телефонный справочник", nullptr},
+        {"the grid's, from the keyboard", form->DBTable, form->pmSort, QContextMenuEvent::Keyboard, "Найденные записи",
+         "по телефону"},
+        {"the grid's, by the mouse", form->DBTable->viewport(), form->pmSort, QContextMenuEvent::Mouse,
+         "Найденные записи", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        QContextMenuEvent event(c.reason, QPoint(5, 5), c.target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(c.target, &event);
+        QMenu* menu = c.menu->Menu();
+        ASSERT_TRUE(menu->isVisible());
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(menu);
+        EXPECT_EQ(shown->role(), QAccessible::PopupMenu);
+        EXPECT_EQ(shown->text(QAccessible::Name), QString::fromUtf8(c.menuName));
+        std::vector<QString> focused;
+        for (const auto& e : seen) {
+            if (e.type == QAccessible::Focus && e.object == menu) focused.push_back(e.name);
+        }
+        if (c.focused) {
+            EXPECT_EQ(focused, Strings{QString::fromUtf8(c.focused)});
+            ASSERT_NE(menu->activeAction(), nullptr);
+            EXPECT_EQ(menu->activeAction()->text(), QString::fromUtf8(c.focused));
+        } else {
+            EXPECT_TRUE(focused.empty());
+            EXPECT_EQ(menu->activeAction(), nullptr);
+        }
+        menu->close();
+    }
 }
 
 // The applied order and its direction, on the sorted headers and on the

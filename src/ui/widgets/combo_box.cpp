@@ -120,7 +120,20 @@ void TComboBox::SetText1251(std::string_view win1251) {
     lineEdit()->setCursorPosition(0);
 }
 
+// A list given what it already holds is left alone: refilling it would move
+// its current item away and back, and a screen reader, told of each move,
+// would speak the box wherever the focus is (the street field, after the
+// file dialog was cancelled and the same table opened again).
+bool TComboBox::Holds(const std::vector<std::string>& items) const {
+    if (static_cast<std::size_t>(count()) != items.size()) return false;
+    for (int i = 0; i < count(); ++i) {
+        if (itemText(i) != FromWin(items[static_cast<std::size_t>(i)])) return false;
+    }
+    return true;
+}
+
 void TComboBox::SetItems1251(const std::vector<std::string>& items) {
+    if (Holds(items)) return;
     const QString text = isEditable() ? currentText() : QString();
     settingIndex_ = true;
     clear();

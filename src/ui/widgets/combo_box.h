@@ -68,6 +68,8 @@ private:
     // Keeps the list's selection on the item the box holds, where a screen
     // reader looks for it while the list is closed.
     void SelectHeldItemInList();
+    // True when the list holds exactly these items, in this order.
+    bool Holds(const std::vector<std::string>& items) const;
 
     TComboStyle style_;
     int itemHeight_ = 13;

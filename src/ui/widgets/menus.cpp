@@ -174,6 +174,15 @@ TPopupMenu::TPopupMenu(QWidget* owner, const QString& name) : QObject(owner), TM
     menu_->setObjectName(name);
 }
 
-void TPopupMenu::Popup(const QPoint& globalPos) { menu_->popup(globalPos); }
+void TPopupMenu::Popup(const QPoint& globalPos, bool fromKeyboard) {
+    menu_->popup(globalPos);
+    if (!fromKeyboard) return;
+    for (QAction* action : menu_->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            menu_->setActiveAction(action);
+            return;
+        }
+    }
+}
 
 }  // namespace widgets

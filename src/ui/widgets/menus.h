@@ -135,7 +135,11 @@ class TPopupMenu : public QObject, public TMenuItems {
 public:
     TPopupMenu(QWidget* owner, const QString& name);
 
-    void Popup(const QPoint& globalPos);
+    // Opens the menu at the point. Opened from the keyboard, its first item
+    // that can be chosen is highlighted, as Windows does: a screen reader
+    // then hears the menu and that item at once, as it does for the menus
+    // of the menu bar, instead of nothing until the first arrow key.
+    void Popup(const QPoint& globalPos, bool fromKeyboard = false);
     QMenu* Menu() const { return menu_; }
 
 protected:

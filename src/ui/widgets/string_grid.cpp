@@ -403,7 +403,7 @@ void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
         event->ignore();
         return;
     }
-    PopupMenu->Popup(event->globalPos());
+    PopupMenu->Popup(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
     event->accept();
 }
 
