@@ -209,6 +209,27 @@ def spans_client(key, a, b, linux, windows):
     return a[:2] == b[:2] and a[3:4] == b[3:4] and a[2:3] == width(linux) and b[2:3] == width(windows)
 
 
+# Labels the window places just after another label's text, so that their
+# place moves with that text's width in the system's font.
+FOLLOWS = {"lbReadOnly": "lbCZap"}
+
+
+def follows_label(key, a, b, linux, windows):
+    """A label after another's text, at that text's end on each system (a
+    hidden one is placed when it is shown); its width is its own text's."""
+    name = key.split()[-1] if key.startswith("control ") else ""
+    if name not in FOLLOWS or a is None or b is None or a.split()[1:2] != b.split()[1:2]:
+        return False
+    if a.endswith(" hidden") and b.endswith(" hidden"):
+        return True
+
+    def at_end(places, own):
+        led = places.get("control " + FOLLOWS[name], "").split()
+        return len(led) >= 4 and int(own.split()[0]) == int(led[0]) + int(led[2]) and own.split()[1] == led[1]
+
+    return at_end(linux, a) and at_end(windows, b)
+
+
 def scroll_bar_width(places, state):
     m = re.search(r"vertical scroll bar (\d+) wide", places.get("grid %s cells" % state, ""))
     return int(m.group(1)) if m else None
@@ -229,7 +250,8 @@ def room_for_scroll_bar(key, a, b, linux, windows):
 def places(linux_path, windows_path, dpi):
     """Every difference is printed. Those the systems cannot help (the frame
     and the menu bar drawn by the system, the width of a label that takes the
-    width of its text in the system's font, the room a scroll bar of the
+    width of its text in the system's font and the place of a label that
+    follows such a text, the room a scroll bar of the
     system's width leaves and the columns that give way to it) are noted; any other difference inside the client
     area fails the check. The client area at other than 96 pixels per inch
     is scaled with the frame, as the program scales its outer size."""
@@ -244,6 +266,8 @@ def places(linux_path, windows_path, dpi):
             continue
         if a is not None and b is not None and label(key) and a.split()[:2] == b.split()[:2]:
             print("  %s dpi, %s: Linux %s, Windows %s (the label's text in the system's font)" % (dpi, key, a, b))
+        elif follows_label(key, a, b, linux, windows):
+            print("  %s dpi, %s: Linux %s, Windows %s (after the text of %s)" % (dpi, key, a, b, FOLLOWS[key.split()[-1]]))
         elif spans_client(key, a, b, linux, windows) and "client" in noted:
             print("  %s dpi, %s: Linux %s, Windows %s (as wide as the client area)" % (dpi, key, a, b))
         elif room_for_scroll_bar(key, a, b, linux, windows):
