@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "store/base_change.h"
-#include "store/dbf_layout.h"
+#include "store/internal/base_change.h"
+#include "store/internal/dbf_layout.h"
 
 namespace store {
 

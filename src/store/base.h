@@ -18,8 +18,8 @@
 #include "file/file.h"
 #include "file/page_buffer.h"
 #include "store/fields.h"
-#include "store/found_list.h"
-#include "store/key_sort.h"
+#include "store/internal/found_list.h"
+#include "store/internal/key_sort.h"
 #include "store/table_lock.h"
 
 namespace store {
@@ -83,7 +83,7 @@ public:
 };
 
 // A change refused because a delete interrupted earlier left its journal
-// beside the table (delete_journal.h) and the store cannot complete it: the
+// beside the table (internal/delete_journal.h) and the store cannot complete it: the
 // journal is not one this program made, or the table has been changed since
 // by a program that does not keep it. Nothing is written; the message names
 // the journal.

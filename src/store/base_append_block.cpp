@@ -6,8 +6,8 @@
 #include <string>
 
 #include "store/base.h"
-#include "store/base_change.h"
-#include "store/dbf_layout.h"
+#include "store/internal/base_change.h"
+#include "store/internal/dbf_layout.h"
 
 namespace store {
 

@@ -1,14 +1,14 @@
 // Deleting a record: the last one takes its place and the file is cut by
 // one record. Moving it is the one change whose steps, cut off between
 // them, leave a table that is neither the old one nor the new one (the
-// moved record twice), so it is journalled (delete_journal.h).
+// moved record twice), so it is journalled (internal/delete_journal.h).
 #include <filesystem>
 
 #include "file/io_error.h"
 #include "store/base.h"
-#include "store/base_change.h"
-#include "store/dbf_layout.h"
-#include "store/delete_journal.h"
+#include "store/internal/base_change.h"
+#include "store/internal/dbf_layout.h"
+#include "store/internal/delete_journal.h"
 
 namespace store {
 

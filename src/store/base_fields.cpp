@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "store/base.h"
-#include "store/base_read_hold.h"
+#include "store/internal/base_read_hold.h"
 #include "store/on_threads.h"
 
 namespace store {

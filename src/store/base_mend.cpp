@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "store/base.h"
-#include "store/base_change.h"
-#include "store/dbf_layout.h"
+#include "store/internal/base_change.h"
+#include "store/internal/dbf_layout.h"
 
 namespace store {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "store/base.h"
-#include "store/base_criteria.h"
-#include "store/base_read_hold.h"
+#include "store/internal/base_criteria.h"
+#include "store/internal/base_read_hold.h"
 #include "store/on_threads.h"
 
 namespace store {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "store/base.h"
-#include "store/key_sort.h"
+#include "store/internal/key_sort.h"
 
 namespace store {
 
@@ -23,7 +23,7 @@ void TBase::SortFound(std::uint8_t kind) {
 }
 
 // The keys are sorted in a compact array of their prefixes, on all cores
-// for long lists (key_sort.cpp). Choosing the order just applied, in the
+// for long lists (internal/key_sort.cpp). Choosing the order just applied, in the
 // other direction, turns the list round in place: the keys then stand
 // exactly as a new sort would put them, and only entries with equal keys,
 // whose order is not defined, stand the other way round.

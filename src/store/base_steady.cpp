@@ -19,7 +19,7 @@
 // out; over NFS and SMB the lock reaches the server, which is what makes a
 // client's cached pages current.
 #include "store/base.h"
-#include "store/base_read_hold.h"
+#include "store/internal/base_read_hold.h"
 
 namespace store {
 

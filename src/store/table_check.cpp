@@ -7,8 +7,8 @@
 #include "file/file.h"
 #include "file/io_error.h"
 #include "store/base.h"
-#include "store/dbf_layout.h"
-#include "store/delete_journal.h"
+#include "store/internal/dbf_layout.h"
+#include "store/internal/delete_journal.h"
 #include "store/on_threads.h"
 
 namespace store {

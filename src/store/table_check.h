@@ -30,7 +30,7 @@ enum class TFindingKind : std::uint8_t {
     BytesAfterEndMark,  // a = how many
     CutRecord,          // a = the bytes of it in the file, b = L
     // Beside the table: the journal of a delete that was cut off
-    // (delete_journal.h); the next change, or a mend, completes it.
+    // (internal/delete_journal.h); the next change, or a mend, completes it.
     InterruptedDelete,  // offset 0; TTableCheck::journal names it
 };
 inline constexpr std::size_t kFindingKinds = 15;

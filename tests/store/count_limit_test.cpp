@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "store/base.h"
-#include "store/dbf_layout.h"
+#include "store/internal/dbf_layout.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/temp_dir.h"
 

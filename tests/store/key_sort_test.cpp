@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "store/base.h"
-#include "store/key_sort.h"
+#include "store/internal/key_sort.h"
 
 namespace storetest {
 namespace {

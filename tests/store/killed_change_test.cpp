@@ -13,7 +13,7 @@
 #endif
 
 #include "file/file_faults.h"
-#include "store/delete_journal.h"
+#include "store/internal/delete_journal.h"
 #include "store/table_check.h"
 #include "store_fixture.h"
 

@@ -5,7 +5,7 @@
 // read once per round it ties in, never once per comparison. Large lists
 // are first spread into buckets by splitters drawn from a sample and the
 // buckets sorted on all cores.
-#include "store/key_sort.h"
+#include "store/internal/key_sort.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,9 @@
-#include "store/delete_journal.h"
+#include "store/internal/delete_journal.h"
 
 #include <cstring>
 
 #include "file/little_endian.h"
-#include "store/dbf_layout.h"
+#include "store/internal/dbf_layout.h"
 
 namespace store {
 

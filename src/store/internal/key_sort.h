@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "store/found_list.h"
+#include "store/internal/found_list.h"
 
 namespace store {
 

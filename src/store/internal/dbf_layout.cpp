@@ -1,4 +1,4 @@
-#include "store/dbf_layout.h"
+#include "store/internal/dbf_layout.h"
 
 #include <algorithm>
 #include <vector>

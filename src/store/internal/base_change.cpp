@@ -1,9 +1,9 @@
-#include "store/base_change.h"
+#include "store/internal/base_change.h"
 
 #include <algorithm>
 #include <string>
 
-#include "store/dbf_layout.h"
+#include "store/internal/dbf_layout.h"
 
 namespace store {
 

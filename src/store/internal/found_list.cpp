@@ -1,4 +1,4 @@
-#include "store/found_list.h"
+#include "store/internal/found_list.h"
 
 #include <algorithm>
 #include <cstring>
