@@ -1,6 +1,7 @@
 // Opening the table and moving single records: reading, overwriting,
 // appending and deleting in place.
 #include "store/base.h"
+#include "store/internal/base_impl.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,7 +46,7 @@ void PutField(char* image, std::size_t offset, std::size_t len, const std::strin
 
 }  // namespace
 
-TBase::TBase() { SortDir = -1; }
+TBase::TBase() : impl_(std::make_unique<Impl>()) { SortDir = -1; }
 
 TBase::~TBase() {
     if (open_) Close();
@@ -111,7 +112,7 @@ std::uint8_t TBase::ReadHeader() {
     headerLen_ = header.headerLen;
     recLen_ = header.recLen;
     layout_ = header.fields;
-    shape_ = RecordShape::Of(layout_);
+    impl_->shape = RecordShape::Of(layout_);
     changeFault_ = HeaderFaultText(dbf::FaultOf(headerLen_, descriptors, size), headerLen_, size, descriptors);
     // A count short of the records the file holds (an append killed before
     // it wrote the count) is raised to them, as reads and changes take them;
@@ -239,14 +240,14 @@ void TBase::ThrowReplaced(const char* operation, const char* outcome) const {
 // they are now; values are compared as the store would write them, filled
 // with blanks, and a value longer than its field cannot match.
 void TBase::RequireUnchanged(std::int32_t n, const TBaseRec& found, const char* operation, const char* outcome) {
-    std::string now(shape_.fieldsLen, '\0');
+    std::string now(impl_->shape.fieldsLen, '\0');
     file_.Seek(ImageOffset(n));
     bool same = file_.Read(now.data(), now.size()) == now.size();
     const std::pair<const std::string*, TFieldIndex> fields[] = {
         {&found.Tel, fiTel}, {&found.FIO, fiFIO}, {&found.Ul, fiUl}, {&found.Dom, fiDom}, {&found.Kv, fiKv}};
     for (const auto& [value, field] : fields) {
         if (!same) break;
-        const std::string_view stored(now.data() + shape_.offset[field], shape_.len[field]);
+        const std::string_view stored(now.data() + impl_->shape.offset[field], impl_->shape.len[field]);
         same = value->size() <= stored.size() && stored.substr(0, value->size()) == *value &&
                stored.find_first_not_of(kBlank, value->size()) == std::string_view::npos;
     }
@@ -314,7 +315,7 @@ void TBase::ReadNext(TBaseRec& rec) {
             return;
         }
     }
-    shape_.ToRec(ahead_.data() + (at - aheadStart_), rec_);
+    impl_->shape.ToRec(ahead_.data() + (at - aheadStart_), rec_);
     rec_.RecNo = curRec_;
     ++curRec_;
     ++aheadRun_;
@@ -340,11 +341,11 @@ void TBase::ImageOf(const TBaseRec& rec, char* image) const {
 }
 
 void TBase::PutFields(const TBaseRec& rec, char* fields) const {
-    PutField(fields, shape_.offset[fiTel], shape_.len[fiTel], rec.Tel);
-    PutField(fields, shape_.offset[fiFIO], shape_.len[fiFIO], rec.FIO);
-    PutField(fields, shape_.offset[fiUl], shape_.len[fiUl], rec.Ul);
-    PutField(fields, shape_.offset[fiDom], shape_.len[fiDom], rec.Dom);
-    PutField(fields, shape_.offset[fiKv], shape_.len[fiKv], rec.Kv);
+    PutField(fields, impl_->shape.offset[fiTel], impl_->shape.len[fiTel], rec.Tel);
+    PutField(fields, impl_->shape.offset[fiFIO], impl_->shape.len[fiFIO], rec.FIO);
+    PutField(fields, impl_->shape.offset[fiUl], impl_->shape.len[fiUl], rec.Ul);
+    PutField(fields, impl_->shape.offset[fiDom], impl_->shape.len[fiDom], rec.Dom);
+    PutField(fields, impl_->shape.offset[fiKv], impl_->shape.len[fiKv], rec.Kv);
 }
 
 // Appends when the current record lies after the last one the store knows
@@ -422,15 +423,15 @@ std::int32_t TBase::LoadOne(std::int32_t n) {
     RequireRecord(n, "Загрузка записи");
     RequireSameFile("Загрузка записи", "запись не загружена");
     ClearFoundList();
-    foundMade_ = true;
+    impl_->foundMade = true;
     StartFoundList();
     TBaseRec rec;
     ReadRec(n, rec);
     if (rec.RecNo != n)
         throw ERecordRange("Загрузка записи: запись номер " + std::to_string(n) + " не помещается в файле \"" +
                            fileName_ + "\"");
-    found_.Reserve(1);
-    found_.Add(BuildFields(rec).data(), n);
+    impl_->found.Reserve(1);
+    impl_->found.Add(BuildFields(rec).data(), n);
     return 1;
 }
 

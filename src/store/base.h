@@ -18,8 +18,6 @@
 #include "file/file.h"
 #include "file/page_buffer.h"
 #include "store/fields.h"
-#include "store/internal/found_list.h"
-#include "store/internal/key_sort.h"
 #include "store/table_lock.h"
 
 namespace store {
@@ -243,9 +241,9 @@ public:
     void GetFoundFields(std::int32_t i, std::array<std::string_view, kFieldCount>& fields) const;
     void PrefetchFound(std::int32_t i) const;
     std::int32_t GetFoundRecNo(std::int32_t i) const;  // 0 outside 1..FoundCount
-    std::uint16_t FoundFieldLen(TFieldIndex field) const { return found_.FieldLen(field); }
+    std::uint16_t FoundFieldLen(TFieldIndex field) const;
     void SortFound(std::uint8_t kind);
-    std::int32_t FoundCount() const { return static_cast<std::int32_t>(found_.Count()); }
+    std::int32_t FoundCount() const;
 
     // What the window and the command line may read, and not change.
     bool FOpen() const { return open_; }
@@ -268,15 +266,10 @@ public:
     bool EndMarkInPlace();  // the byte after the counted records is 0x1A
 
 private:
-    // Where the five fields lie in a record image (and in a found entry,
-    // which keeps the five fields as they stand at the image's start).
-    struct RecordShape {
-        FoundList::FieldLens len{};     // by TFieldIndex
-        FoundList::FieldLens offset{};  // by TFieldIndex; Tel is at 0, FIO after it
-        std::uint16_t fieldsLen = 0;    // the five together
-        static RecordShape Of(const TFieldLayout& layout);
-        void ToRec(const char* fields, TBaseRec& rec) const;
-    };
+    // Where the five fields lie in a record image (internal/base_impl.h).
+    struct RecordShape;
+    // The found list and the sort's state (internal/base_impl.h).
+    struct Impl;
     struct Criteria;
     class Change;
 
@@ -340,7 +333,6 @@ private:
     std::string fileName_;
     platform::File file_;
     TFieldLayout layout_;
-    RecordShape shape_;
     TBaseRec rec_;  // the record read last
     bool open_ = false;
     bool readOnly_ = false;
@@ -359,22 +351,7 @@ private:
     std::int32_t readHolds_ = 0;
     LockWaitWatch* lockWait_ = nullptr;
 
-    // The found list, as the table was when it was filled (it outlives
-    // closing the table); order_ is the sorted order, empty while the list
-    // is in file order. Emptied, each keeps its room for the next search.
-    bool foundMade_ = false;
-    FoundList found_;
-    SortedOrder order_;
-    // The order order_ was last given, so that the same order in the other
-    // direction turns the list round instead of sorting it anew.
-    std::uint8_t sortedKind_ = 0;
-    std::int32_t sortedDir_ = 0;
-    bool orderTurned_ = false;  // order_ was turned round, its equal keys too
-    // A narrowed list stands in file order, as a search leaves it, and
-    // keeps the order it had until SortFound asks for that same order.
-    SortedOrder keptOrder_;
-    std::uint8_t keptKind_ = 0;
-    std::int32_t keptDir_ = 0;
+    const std::unique_ptr<Impl> impl_;
 
     std::optional<SearchBasis> lastSearch_;
     bool lastNarrowed_ = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/base.h"
+#include "store/internal/base_impl.h"
 #include "store/internal/base_read_hold.h"
 #include "store/on_threads.h"
 
@@ -58,8 +59,8 @@ unsigned TBase::ReadFieldToEndInRuns(TFieldIndex field, const std::function<void
 void TBase::ReadFieldInOrder(TFieldIndex field, const FieldVisitor& visit) {
     const std::size_t recLen = recLen_;
     const std::size_t perBlock = std::max<std::size_t>(1, kFieldBlock / recLen);
-    const std::size_t at = 1u + shape_.offset[field];  // the flag comes first
-    const std::size_t len = shape_.len[field];
+    const std::size_t at = 1u + impl_->shape.offset[field];  // the flag comes first
+    const std::size_t len = impl_->shape.len[field];
     std::vector<char> block(perBlock * recLen);
     while (curRec_ <= recCount_) {
         const std::size_t want =
@@ -88,8 +89,8 @@ unsigned TBase::ReadFieldInParallel(TFieldIndex field, std::int64_t records, uns
     };
     const std::size_t recLen = recLen_;
     const std::size_t perBlock = std::max<std::size_t>(1, kFieldBlock / recLen);
-    const std::size_t at = 1u + shape_.offset[field];
-    const std::size_t len = shape_.len[field];
+    const std::size_t at = 1u + impl_->shape.offset[field];
+    const std::size_t len = impl_->shape.len[field];
     const std::int64_t first = curRec_;
     std::vector<Run> runs(threads);
     std::atomic<std::int64_t> readByAll{0};
@@ -124,8 +125,12 @@ unsigned TBase::ReadFieldInParallel(TFieldIndex field, std::int64_t records, uns
     return counting;
 }
 
+std::int32_t TBase::FoundCount() const { return static_cast<std::int32_t>(impl_->found.Count()); }
+
+std::uint16_t TBase::FoundFieldLen(TFieldIndex field) const { return impl_->found.FieldLen(field); }
+
 std::size_t TBase::FoundIndex(std::int32_t i) const {
-    return order_.empty() ? static_cast<std::size_t>(i - 1) : order_[static_cast<std::size_t>(i - 1)];
+    return impl_->order.empty() ? static_cast<std::size_t>(i - 1) : impl_->order[static_cast<std::size_t>(i - 1)];
 }
 
 void TBase::GetFoundFields(std::int32_t i, std::array<std::string_view, kFieldCount>& fields) const {
@@ -133,11 +138,11 @@ void TBase::GetFoundFields(std::int32_t i, std::array<std::string_view, kFieldCo
         fields.fill({});
         return;
     }
-    found_.Values(FoundIndex(i), fields);
+    impl_->found.Values(FoundIndex(i), fields);
 }
 
 std::int32_t TBase::GetFoundRecNo(std::int32_t i) const {
-    return i < 1 || i > FoundCount() ? 0 : found_.RecNo(FoundIndex(i));
+    return i < 1 || i > FoundCount() ? 0 : impl_->found.RecNo(FoundIndex(i));
 }
 
 // Called for entries in turn, some way ahead of use: the place of an entry
@@ -145,8 +150,8 @@ std::int32_t TBase::GetFoundRecNo(std::int32_t i) const {
 // that entry's turn comes.
 void TBase::PrefetchFound(std::int32_t i) const {
     constexpr std::int32_t kPlaceAhead = 16;
-    if (i >= 1 && i <= FoundCount() - kPlaceAhead) found_.PrefetchPlace(FoundIndex(i + kPlaceAhead));
-    if (i >= 1 && i <= FoundCount()) found_.Prefetch(FoundIndex(i));
+    if (i >= 1 && i <= FoundCount() - kPlaceAhead) impl_->found.PrefetchPlace(FoundIndex(i + kPlaceAhead));
+    if (i >= 1 && i <= FoundCount()) impl_->found.Prefetch(FoundIndex(i));
 }
 
 }  // namespace store

@@ -11,6 +11,7 @@
 
 #include "store/base.h"
 #include "store/internal/base_criteria.h"
+#include "store/internal/base_impl.h"
 #include "store/internal/base_read_hold.h"
 #include "store/on_threads.h"
 
@@ -84,7 +85,7 @@ bool TBase::Narrow(const TBaseRec& rec, bool telPattern, const Criteria& criteri
     if (file_.Stamp() != lastSearch_->stamp || platform::File::Recent(lastSearch_->stamp)) return false;
     const std::int64_t size = file_.Size();
     const std::int32_t whole = RecordsHeldBy(size);
-    const std::size_t count = found_.Count();
+    const std::size_t count = impl_->found.Count();
     if (count >= kNarrowAnyBelow && static_cast<std::int64_t>(count) * kNarrowShare > whole) return false;
 
     std::vector<AddedBytes> tests;
@@ -98,10 +99,10 @@ bool TBase::Narrow(const TBaseRec& rec, bool telPattern, const Criteria& criteri
     } else if (!tests.empty()) {
         const auto test = [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
-                if (i + kPrefetchAhead < to) found_.Prefetch(i + kPrefetchAhead);
+                if (i + kPrefetchAhead < to) impl_->found.Prefetch(i + kPrefetchAhead);
                 bool pass = true;
                 for (const AddedBytes& t : tests)
-                    if (!(pass = KeptFieldMatches(t, found_.Value(i, t.field)))) break;
+                    if (!(pass = KeptFieldMatches(t, impl_->found.Value(i, t.field)))) break;
                 keep[i] = pass;
             }
         };
@@ -112,7 +113,7 @@ bool TBase::Narrow(const TBaseRec& rec, bool telPattern, const Criteria& criteri
         });
     }
     NarrowOrder(keep);
-    found_.KeepOnly(keep);
+    impl_->found.KeepOnly(keep);
     lastSearch_->criteria = rec;
     file_.Seek(size);
     curRec_ = whole + 2;  // as a scan leaves it
@@ -123,11 +124,11 @@ bool TBase::Narrow(const TBaseRec& rec, bool telPattern, const Criteria& criteri
 // sort would give it (not one turned round, whose equal keys stand the
 // other way), is kept for SortFound with the kept entries renumbered.
 void TBase::NarrowOrder(std::span<const char> keep) {
-    const bool fromOrder = !order_.empty() && !orderTurned_;
-    const SortedOrder& from = fromOrder ? order_ : keptOrder_;
+    const bool fromOrder = !impl_->order.empty() && !impl_->orderTurned;
+    const SortedOrder& from = fromOrder ? impl_->order : impl_->keptOrder;
     if (from.empty()) {
-        order_.clear();
-        keptOrder_.clear();
+        impl_->order.clear();
+        impl_->keptOrder.clear();
         return;
     }
     std::vector<std::uint32_t> renumbered(keep.size());
@@ -146,11 +147,11 @@ void TBase::NarrowOrder(std::span<const char> keep) {
         ++at;
     }
     if (fromOrder) {
-        keptKind_ = sortedKind_;
-        keptDir_ = sortedDir_;
+        impl_->keptKind = impl_->sortedKind;
+        impl_->keptDir = impl_->sortedDir;
     }
-    order_.clear();
-    keptOrder_ = SortedOrder(std::move(room), at);
+    impl_->order.clear();
+    impl_->keptOrder = SortedOrder(std::move(room), at);
 }
 
 }  // namespace store

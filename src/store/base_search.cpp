@@ -7,6 +7,7 @@
 
 #include "store/base.h"
 #include "store/internal/base_criteria.h"
+#include "store/internal/base_impl.h"
 #include "store/internal/base_read_hold.h"
 #include "store/on_threads.h"
 
@@ -30,8 +31,8 @@ TBase::Criteria TBase::MakeCriteria(const TBaseRec& rec, bool telPattern) const 
     Criteria c;
     const auto add = [&](const std::string& value, TFieldIndex field, bool pattern) {
         if (value.empty()) return;
-        if (value.size() > shape_.len[field]) c.impossible = true;
-        c.tests.push_back({value, shape_.offset[field], shape_.len[field], pattern, field});
+        if (value.size() > impl_->shape.len[field]) c.impossible = true;
+        c.tests.push_back({value, impl_->shape.offset[field], impl_->shape.len[field], pattern, field});
     };
     add(rec.Tel, fiTel, telPattern);
     add(rec.FIO, fiFIO, false);
@@ -68,7 +69,7 @@ std::int32_t TBase::CountExt(const TBaseRec& rec) { return CountMatches(MakeCrit
 // table as one state (base_steady.cpp).
 std::int32_t TBase::Scan(const Criteria& criteria, platform::FileStamp& stamp) {
     ClearFoundList();
-    foundMade_ = true;
+    impl_->foundMade = true;
     SeekRec(1);  // a closed store fails here, with the list already empty
     RequireSameFile("Поиск", "поиск не выполнен");
     StartFoundList();
@@ -95,8 +96,8 @@ void TBase::ScanInOrder(const Criteria& criteria, std::int32_t whole) {
     const std::size_t recLen = recLen_;
     const std::size_t blockRecords = std::max<std::size_t>(kScanBlock / recLen, 1);
     std::vector<char> block(std::min(blockRecords, static_cast<std::size_t>(whole)) * recLen);
-    found_.ReserveRuns(static_cast<std::size_t>(whole), 1);
-    FoundList::RunCursor run = found_.RunFrom(0);
+    impl_->found.ReserveRuns(static_cast<std::size_t>(whole), 1);
+    FoundList::RunCursor run = impl_->found.RunFrom(0);
     std::int32_t recNo = 1;
     for (std::int64_t remaining = whole; remaining > 0;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(remaining, blockRecords));
@@ -106,13 +107,13 @@ void TBase::ScanInOrder(const Criteria& criteria, std::int32_t whole) {
         const std::size_t complete = std::min(wanted, (got + 1) / recLen);
         for (std::size_t k = 0; k < complete; ++k) {
             const char* image = block.data() + k * recLen;
-            if (criteria.Matches(image)) found_.AddInRun(run, image, recNo + static_cast<std::int32_t>(k));
+            if (criteria.Matches(image)) impl_->found.AddInRun(run, image, recNo + static_cast<std::int32_t>(k));
         }
         recNo += static_cast<std::int32_t>(complete);
         remaining -= static_cast<std::int64_t>(complete);
         if (complete < wanted) break;  // another program cut the file without the lock
     }
-    found_.JoinRuns({&run, 1});
+    impl_->found.JoinRuns({&run, 1});
 }
 
 // Each thread reads its own run of records, in blocks of its own, and puts
@@ -125,13 +126,13 @@ void TBase::ScanInOrder(const Criteria& criteria, std::int32_t whole) {
 void TBase::ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigned threads) {
     const std::size_t recLen = recLen_;
     const std::size_t blockRecords = std::max<std::size_t>(kRunBlock / recLen, 1);
-    found_.ReserveRuns(static_cast<std::size_t>(whole), threads);
+    impl_->found.ReserveRuns(static_cast<std::size_t>(whole), threads);
     std::vector<FoundList::RunCursor> runs(threads);
     std::vector<char> cut(threads, 0);  // another program cut the file without the lock
     try {
         OnThreads(threads, [&](unsigned t) {
             const auto [first, to] = ShareOf(static_cast<std::size_t>(whole), t, threads);
-            FoundList::RunCursor run = found_.RunFrom(first);
+            FoundList::RunCursor run = impl_->found.RunFrom(first);
             std::vector<char> block(std::min(blockRecords, to - first) * recLen);
             for (std::size_t at = first; at < to && !cut[t];) {
                 const std::size_t wanted = std::min(to - at, blockRecords);
@@ -140,7 +141,8 @@ void TBase::ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigne
                 const std::size_t complete = std::min(wanted, (got + 1) / recLen);
                 for (std::size_t k = 0; k < complete; ++k) {
                     const char* image = block.data() + k * recLen;
-                    if (criteria.Matches(image)) found_.AddInRun(run, image, static_cast<std::int32_t>(at + k + 1));
+                    if (criteria.Matches(image))
+                        impl_->found.AddInRun(run, image, static_cast<std::int32_t>(at + k + 1));
                 }
                 at += complete;
                 cut[t] = complete < wanted;
@@ -154,7 +156,7 @@ void TBase::ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigne
     // A run cut short ends the list: the runs after it lie past the cut.
     std::size_t counting = 0;
     while (counting < threads && !cut[counting]) ++counting;
-    found_.JoinRuns({runs.data(), std::min<std::size_t>(counting + 1, threads)});
+    impl_->found.JoinRuns({runs.data(), std::min<std::size_t>(counting + 1, threads)});
 }
 
 // Counts as Scan finds, under the read lock, from blocks that are read and
@@ -206,13 +208,13 @@ std::int32_t TBase::CountMatches(const Criteria& criteria) {
 }
 
 void TBase::ClearFoundList() {
-    found_.Clear();
-    order_.clear();
-    keptOrder_.clear();
+    impl_->found.Clear();
+    impl_->order.clear();
+    impl_->keptOrder.clear();
     ForgetLastSearch();
 }
 
-void TBase::StartFoundList() { found_.Start(shape_.len, shape_.offset); }
+void TBase::StartFoundList() { impl_->found.Start(impl_->shape.len, impl_->shape.offset); }
 
 void TBase::GetFound(std::int32_t i, TBaseRec& rec) const {
     if (i < 1 || i > FoundCount()) {
@@ -220,12 +222,12 @@ void TBase::GetFound(std::int32_t i, TBaseRec& rec) const {
         return;
     }
     const std::size_t index = FoundIndex(i);
-    found_.Field(index, fiTel, rec.Tel);
-    found_.Field(index, fiFIO, rec.FIO);
-    found_.Field(index, fiUl, rec.Ul);
-    found_.Field(index, fiDom, rec.Dom);
-    found_.Field(index, fiKv, rec.Kv);
-    rec.RecNo = found_.RecNo(index);
+    impl_->found.Field(index, fiTel, rec.Tel);
+    impl_->found.Field(index, fiFIO, rec.FIO);
+    impl_->found.Field(index, fiUl, rec.Ul);
+    impl_->found.Field(index, fiDom, rec.Dom);
+    impl_->found.Field(index, fiKv, rec.Kv);
+    rec.RecNo = impl_->found.RecNo(index);
 }
 
 }  // namespace store

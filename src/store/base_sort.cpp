@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/base.h"
+#include "store/internal/base_impl.h"
 #include "store/internal/key_sort.h"
 
 namespace store {
@@ -28,35 +29,35 @@ void TBase::SortFound(std::uint8_t kind) {
 // exactly as a new sort would put them, and only entries with equal keys,
 // whose order is not defined, stand the other way round.
 void TBase::SortBy(std::uint8_t kind, std::span<const TFieldIndex> key) {
-    const std::size_t count = found_.Count();
-    SortedOrder kept = std::move(keptOrder_);
-    keptOrder_.clear();
+    const std::size_t count = impl_->found.Count();
+    SortedOrder kept = std::move(impl_->keptOrder);
+    impl_->keptOrder.clear();
     if (count < 2) return;
     // A narrowed list kept the order a new sort would give it (base_narrow.cpp).
-    if (kept.size() == count && order_.empty() && keptKind_ == kind && keptDir_ == SortDir) {
-        order_ = std::move(kept);
-        sortedKind_ = kind;
-        sortedDir_ = SortDir;
-        orderTurned_ = false;
+    if (kept.size() == count && impl_->order.empty() && impl_->keptKind == kind && impl_->keptDir == SortDir) {
+        impl_->order = std::move(kept);
+        impl_->sortedKind = kind;
+        impl_->sortedDir = SortDir;
+        impl_->orderTurned = false;
         return;
     }
-    const bool listAsSorted = order_.size() == count && sortedKind_ == kind;
-    if (listAsSorted && sortedDir_ == SortDir) return;
+    const bool listAsSorted = impl_->order.size() == count && impl_->sortedKind == kind;
+    if (listAsSorted && impl_->sortedDir == SortDir) return;
     if (listAsSorted) {
-        order_.Reverse();
-        orderTurned_ = !orderTurned_;
+        impl_->order.Reverse();
+        impl_->orderTurned = !impl_->orderTurned;
     } else {
         FoundKey sortKey;
-        sortKey.list = &found_;
+        sortKey.list = &impl_->found;
         for (const TFieldIndex field : key) sortKey.fields[sortKey.parts++] = static_cast<std::uint8_t>(field);
         KeySortOptions options;
         options.descending = SortDir > 0;
-        order_.clear();  // the new order does not depend on it: give its room back first
-        order_ = SortByKey(sortKey, options);
-        orderTurned_ = false;
+        impl_->order.clear();  // the new order does not depend on it: give its room back first
+        impl_->order = SortByKey(sortKey, options);
+        impl_->orderTurned = false;
     }
-    sortedKind_ = kind;
-    sortedDir_ = SortDir;
+    impl_->sortedKind = kind;
+    impl_->sortedDir = SortDir;
 }
 
 }  // namespace store

@@ -6,6 +6,7 @@
 
 #include "store/base.h"
 #include "store/internal/base_criteria.h"
+#include "store/internal/base_impl.h"
 #include "store/internal/base_read_hold.h"
 #include "store/on_threads.h"
 
@@ -56,7 +57,7 @@ void TBase::VisitMatches(const TBaseRec& rec, bool telPattern, unsigned threads,
                 const char* image = block.data() + k * recLen;
                 if (!criteria.Matches(image)) continue;
                 for (std::size_t f = 0; f < kFieldCount; ++f)
-                    fields[f] = KeptField(image + shape_.offset[f], shape_.len[f]);
+                    fields[f] = KeptField(image + impl_->shape.offset[f], impl_->shape.len[f]);
                 match(t, fields, static_cast<std::int32_t>(from + k + 1));
             }
         });
