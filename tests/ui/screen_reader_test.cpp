@@ -38,8 +38,9 @@ struct TSeenEvent {
 std::vector<TSeenEvent>* seenEvents = nullptr;
 
 void RecordEvent(QAccessibleEvent* event) {
-    static const QAccessible::Event kept[] = {QAccessible::ObjectShow, QAccessible::Alert, QAccessible::Focus,
-                                              QAccessible::PopupMenuStart, QAccessible::ValueChanged};
+    static const QAccessible::Event kept[] = {
+        QAccessible::ObjectShow,   QAccessible::Alert,     QAccessible::Focus,        QAccessible::PopupMenuStart,
+        QAccessible::ValueChanged, QAccessible::Selection, QAccessible::SelectionAdd, QAccessible::SelectionRemove};
     if (!seenEvents || std::find(std::begin(kept), std::end(kept), event->type()) == std::end(kept)) return;
     QAccessibleInterface* iface = event->accessibleInterface();
     seenEvents->push_back({event->type(), event->object(), iface ? iface->role() : QAccessible::NoRole,
@@ -79,6 +80,22 @@ protected:
     void Search(const char* fio) {
         form->DBFIO->setText(QString::fromUtf8(fio));
         QTest::keyClick(form->DBFIO, Qt::Key_Return);
+    }
+
+    // The events raised by a combo box, its line edit or its list.
+    std::vector<TSeenEvent> BoxEvents(const widgets::TComboBox* box) {
+        QCoreApplication::processEvents();
+        std::vector<TSeenEvent> told;
+        for (const auto& e : seen) {
+            if (e.object == box || (box->lineEdit() && e.object == box->lineEdit()) || e.object == box->view())
+                told.push_back(e);
+        }
+        seen.clear();
+        return told;
+    }
+    static bool IsSelection(const TSeenEvent& e) {
+        return e.type == QAccessible::Selection || e.type == QAccessible::SelectionAdd ||
+               e.type == QAccessible::SelectionRemove;
     }
 
     std::vector<TSeenEvent> seen;
@@ -198,15 +215,64 @@ TEST_F(ScreenReaderEventsTest, ACancelledFileDialogLeavesTheStreetBoxQuiet) {
     dialogs.FileAnswers.push_back(std::nullopt);
     seen.clear();
     form->mmBase_fileopen->Click();
-    QCoreApplication::processEvents();
+    const auto told = BoxEvents(form->DBUl);
     ASSERT_EQ(dialogs.FileRequests.size(), 1U);
-    for (const auto& e : seen) {
-        SCOPED_TRACE(e.name.toStdString());
-        EXPECT_FALSE(e.object == form->DBUl || e.object == form->DBUl->lineEdit() || e.object == form->DBUl->view())
-            << "event " << e.type;
-    }
+    for (const auto& e : told) ADD_FAILURE() << "event " << e.type << " " << e.name.toStdString();
     EXPECT_EQ(form->DBUl->count(), 3) << "the streets are still listed";
     EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
+}
+
+// A box whose item the program sets while the focus is elsewhere tells a
+// reader nothing: told that the box's list moved to the item, a reader takes
+// that item for the focus and speaks the box instead of the focused field.
+// The list still holds the item, for when the user comes to the box; the
+// box's own change of value is told, as Qt tells it.
+TEST_F(ScreenReaderEventsTest, ABoxSetByTheProgramStaysQuiet) {
+    struct Case {
+        const char* what;
+        std::function<void()> step;
+        widgets::TComboBox* box;
+        const char* held;
+    };
+    const Case cases[] = {
+        {"an entry taken for change, the street box",
+         [&] {
+             form->mmEdit_on->Click();
+             Search("Петров П");
+             form->DBTable->setFocus();
+             seen.clear();
+             form->mmEdit_edit->Click();
+         },
+         form->DBUl, "Ленина"},
+        {"a sort from the menu, the sort box",
+         [&] {
+             form->mmEdit_undo->Click();
+             seen.clear();
+             form->mmSort_adr->Click();
+         },
+         form->cbSort, "адресу"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.step();
+        for (const auto& e : BoxEvents(c.box)) {
+            // The box's new value is news a reader speaks for the focused box only.
+            if (e.type != QAccessible::ValueChanged || e.object != c.box)
+                ADD_FAILURE() << "event " << e.type << " " << e.name.toStdString();
+        }
+        EXPECT_EQ(QApplication::focusWidget(), form->DBFIO);
+        const QModelIndex held = c.box->view()->selectionModel()->currentIndex();
+        EXPECT_EQ(held.data().toString().trimmed(), QString::fromUtf8(c.held)) << "the list still holds the item";
+    }
+}
+
+// Typed into the street box itself, a listed street is selected aloud.
+TEST_F(ScreenReaderEventsTest, AStreetTypedInTheBoxIsSelectedAloud) {
+    form->DBUl->setFocus();
+    BoxEvents(form->DBUl);
+    Type(form->DBUl, form->DBUl->itemText(0));  // as listed, blanks included
+    const auto typed = BoxEvents(form->DBUl);
+    EXPECT_TRUE(std::any_of(typed.begin(), typed.end(), IsSelection));
 }
 
 // Opened from the keyboard, a pop-up menu puts its first item that can be

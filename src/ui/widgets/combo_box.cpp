@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -77,6 +78,13 @@ void TComboBox::SelectHeldItemInList() {
     if (!selection) return;
     const int held = isEditable() ? findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive) : currentIndex();
     const QModelIndex item = held < 0 ? QModelIndex() : model()->index(held, modelColumn(), rootModelIndex());
+    // Qt's list tells a screen reader of each move of its current item as a
+    // move of the focus, whether it has the focus or not, and of each change
+    // of its selection: set by the program while the focus is elsewhere (an
+    // entry taken for change), the street would be spoken instead of the
+    // field the user is in. The hidden list is then not told; a reader reads
+    // it afresh when the user comes to the box.
+    const QSignalBlocker quiet(hasFocus() || view()->isVisible() ? nullptr : selection);
     if (!item.isValid()) {
         selection->clear();
         return;
