@@ -22,8 +22,8 @@ std::int64_t OpenAndClose(const std::string& path) {
 
 // The records the check read, so that a check that stopped early shows.
 std::int64_t CheckWholeTable(const std::string& path) {
-    store::TTableCheck check;
-    if (store::CheckTable(path, check) != store::TCheckStatus::Done)
+    store::TableCheck check;
+    if (store::CheckTable(path, check) != store::CheckStatus::Done)
         throw std::runtime_error("the table " + path + " is not checked");
     return check.wholeRecords;
 }

@@ -41,14 +41,14 @@ constexpr const char* kUsage =
     "usage: abonix-bench-window TABLE [--runs N] [--fio PREFIX] [--until-quiet] [--type SURNAME] [--type-sort INDEX]\n";
 
 // Answers the first start with the table and lets messages pass.
-class TAnswers : public widgets::TUserDialogs {
+class WindowAnswers : public widgets::DialogProvider {
 public:
-    explicit TAnswers(QString table) : table_(std::move(table)) { widgets::SetUserDialogs(this); }
-    ~TAnswers() override { widgets::SetUserDialogs(nullptr); }
+    explicit WindowAnswers(QString table) : table_(std::move(table)) { widgets::SetUserDialogs(this); }
+    ~WindowAnswers() override { widgets::SetUserDialogs(nullptr); }
     void Message(const QString&, const QString& text) override {
         std::cerr << "message: " << text.toStdString() << "\n";
     }
-    std::optional<QString> OpenFile(const widgets::TOpenFileRequest&) override { return table_; }
+    std::optional<QString> OpenFile(const widgets::OpenFileRequest&) override { return table_; }
 
 private:
     QString table_;
@@ -64,9 +64,9 @@ struct Line {
 // Counts the calls that reach the window through its event loop from other
 // threads: with the accessibility bridge on, each question a screen reader
 // asks comes in this way from the D-Bus thread.
-class TCallCounter : public QObject {
+class CallCounter : public QObject {
 public:
-    TCallCounter() { qApp->installEventFilter(this); }
+    CallCounter() { qApp->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MetaCall) ++calls_;
         return false;
@@ -81,7 +81,7 @@ private:
 // events are handled until no call has come for kQuiet. A screen reader
 // asks the window about an action after the handler has returned, and
 // meanwhile the window answers nobody else.
-double TimeUntilQuiet(const TCallCounter& counter, const std::function<void()>& work) {
+double TimeUntilQuiet(const CallCounter& counter, const std::function<void()>& work) {
     using Clock = std::chrono::steady_clock;
     constexpr auto kQuiet = std::chrono::milliseconds(300);  // a reader answers an event far sooner
     const auto start = Clock::now();
@@ -97,9 +97,9 @@ double TimeUntilQuiet(const TCallCounter& counter, const std::function<void()>& 
 }
 
 // Counts the searches by the caption they show on the Search button.
-class TSearchCount : public QObject {
+class SearchCount : public QObject {
 public:
-    explicit TSearchCount(QWidget& button) : button_(button) { button_.installEventFilter(this); }
+    explicit SearchCount(QWidget& button) : button_(button) { button_.installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && static_cast<QAbstractButton&>(button_).text() == QStringLiteral("Ищем"))
             ++searches;
@@ -113,7 +113,7 @@ private:
 
 // One typed character, as the window system hands it over, then the event
 // loop until the search it asks for has run (the grid is painted inside it).
-void TypeAndWaitForTheGrid(QWidget& field, QChar ch, TSearchCount& count) {
+void TypeAndWaitForTheGrid(QWidget& field, QChar ch, SearchCount& count) {
     const int before = count.searches;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
     QCoreApplication::sendEvent(&field, &press);
@@ -175,10 +175,10 @@ int main(int argc, char** argv) try {
     ui::PrepareApplication();
     widgets::TApplication app(argc, argv);
     ui::SetUpApplication();
-    TAnswers answers(QString::fromStdString(table));
+    WindowAnswers answers(QString::fromStdString(table));
     ui::TForm1 form;  // the first start registers the table once, untimed
     form.show();
-    TCallCounter calls;
+    CallCounter calls;
     const auto timeCase = [&](const std::function<void()>& work) {
         return untilQuiet ? TimeUntilQuiet(calls, work) : bench::TimeOnce(work);
     };
@@ -198,7 +198,7 @@ int main(int argc, char** argv) try {
     for (int k = 0; k < typed.size(); ++k)
         lines.emplace_back("typed " + typed.left(k + 1).toStdString() + ", key to the painted grid");
     std::vector<int> narrowed(static_cast<std::size_t>(typed.size()), 0);
-    TSearchCount searches(*form.btStart);
+    SearchCount searches(*form.btStart);
     bench::Times cat;
     bench::TimeCat(table);
     for (int run = 0; run < runs; ++run) {

@@ -255,7 +255,7 @@ std::int32_t ParseRecNo(const std::string& text, const std::string& table) {
 void AppendRecLine(const std::array<std::string_view, store::kFieldCount>& fields, const FieldWidths& widths,
                    std::int32_t recNo, std::string& line) {
     line += std::to_string(recNo);
-    for (const store::TFieldIndex f : store::kFileOrder) {
+    for (const store::FieldIndex f : store::kFileOrder) {
         line += '\t';
         AppendFromStore(line, fields[f]);
         if (fields[f].size() < widths[f]) line.append(widths[f] - fields[f].size(), ' ');
@@ -265,7 +265,7 @@ void AppendRecLine(const std::array<std::string_view, store::kFieldCount>& field
 
 FieldWidths FoundFieldWidths(const store::TBase& table) {
     FieldWidths widths{};
-    for (std::size_t f = 0; f < widths.size(); ++f) widths[f] = table.FoundFieldLen(static_cast<store::TFieldIndex>(f));
+    for (std::size_t f = 0; f < widths.size(); ++f) widths[f] = table.FoundFieldLen(static_cast<store::FieldIndex>(f));
     return widths;
 }
 

@@ -26,9 +26,9 @@ namespace cli {
 
 namespace {
 
+using store::Finding;
+using store::FindingKind;
 using store::TBase;
-using store::TFinding;
-using store::TFindingKind;
 
 std::string Hex(std::int64_t byte) {
     char text[8];
@@ -40,65 +40,65 @@ std::string N(std::int64_t n) { return std::to_string(n); }
 
 std::string FieldName(std::int64_t field) {
     if (field < 0 || field >= static_cast<std::int64_t>(store::kFieldCount)) return "?";
-    return ColumnName(store::FileColumnOf(static_cast<store::TFieldIndex>(field)));
+    return ColumnName(store::FileColumnOf(static_cast<store::FieldIndex>(field)));
 }
 
-std::string Describe(const TFinding& f, const store::TTableCheck& check) {
+std::string Describe(const Finding& f, const store::TableCheck& check) {
     switch (f.kind) {
-        case TFindingKind::RecordLenUnusable:
+        case FindingKind::RecordLenUnusable:
             return "длина записи " + N(f.a) + ": таблица с такой длиной не открывается (нужно от 2 до 255)";
-        case TFindingKind::HeaderLenUnusable:
+        case FindingKind::HeaderLenUnusable:
             return "длина заголовка " + N(f.a) + " меньше заголовка с пятью описаниями полей (192 байта)";
-        case TFindingKind::HeaderPastFile:
+        case FindingKind::HeaderPastFile:
             return "длина заголовка " + N(f.a) + " больше всего файла (" + Counted(f.b, "байт", "байта", "байт") + ")";
-        case TFindingKind::TooFewFields:
+        case FindingKind::TooFewFields:
             return "описаний полей " + N(f.a) + ", а нужно пять: телефон, фамилия, улица, дом, квартира";
-        case TFindingKind::DescriptorCut:
+        case FindingKind::DescriptorCut:
             return "длина заголовка " + N(f.a) +
                    " не сходится с описаниями полей: на ней обрывается описание поля, а описания должны кончаться "
                    "байтом 0x0D или концом заголовка";
-        case TFindingKind::FieldsDontSum:
+        case FindingKind::FieldsDontSum:
             return "длины полей вместе " + N(f.a) + ", а длина записи " + N(f.b) +
                    ": должна быть на 1 больше, на байт пометки удаления";
-        case TFindingKind::CodePageByte:
+        case FindingKind::CodePageByte:
             return "байт кодовой страницы (29) " + Hex(f.a) + " означает не 866 (для 866: 0x26 или 0x65)";
-        case TFindingKind::CountDiffers: return "в заголовке записей " + N(f.a) + ", а целых записей в файле " + N(f.b);
-        case TFindingKind::MarkedDeleted:
+        case FindingKind::CountDiffers: return "в заголовке записей " + N(f.a) + ", а целых записей в файле " + N(f.b);
+        case FindingKind::MarkedDeleted:
             return "запись " + N(f.a) + " помечена удалённой («*»): Abonix её показывает, другие программы пропускают";
-        case TFindingKind::OddFlag: return "у записи " + N(f.a) + " байт пометки " + Hex(f.b) + ", а не пробел или «*»";
-        case TFindingKind::ForeignByte:
+        case FindingKind::OddFlag: return "у записи " + N(f.a) + " байт пометки " + Hex(f.b) + ", а не пробел или «*»";
+        case FindingKind::ForeignByte:
             return "запись " + N(f.a) + ", поле «" + FieldName(f.c) + "»: байт " + Hex(f.b) +
                    " - не русская буква кодовой страницы 866 и не знак ASCII";
-        case TFindingKind::NoEndMark:
+        case FindingKind::NoEndMark:
             return f.a < 0 ? "нет метки конца 0x1A: файл кончается последней записью"
                            : "на месте метки конца 0x1A байт " + Hex(f.a);
-        case TFindingKind::BytesAfterEndMark: return "после метки конца ещё " + Counted(f.a, "байт", "байта", "байт");
-        case TFindingKind::CutRecord:
+        case FindingKind::BytesAfterEndMark: return "после метки конца ещё " + Counted(f.a, "байт", "байта", "байт");
+        case FindingKind::CutRecord:
             return "запись " + N(check.wholeRecords + 1LL) + " обрезана: в файле " +
                    Counted(f.a, "байт", "байта", "байт") + " из " + N(f.b) + ", метки конца нет";
-        case TFindingKind::InterruptedDelete:
+        case FindingKind::InterruptedDelete:
             return "удаление записи было прервано: рядом остался его журнал \"" + check.journal +
                    "\"; check --repair доделает удаление (как и следующее изменение таблицы)";
     }
     return {};
 }
 
-const char* UnlistedText(TFindingKind kind) {
+const char* UnlistedText(FindingKind kind) {
     switch (kind) {
-        case TFindingKind::MarkedDeleted: return "записей, помеченных удалёнными";
-        case TFindingKind::OddFlag: return "записей с другим байтом пометки";
-        case TFindingKind::ForeignByte: return "записей с байтами не из текста 866";
+        case FindingKind::MarkedDeleted: return "записей, помеченных удалёнными";
+        case FindingKind::OddFlag: return "записей с другим байтом пометки";
+        case FindingKind::ForeignByte: return "записей с байтами не из текста 866";
         default: return "таких замечаний";
     }
 }
 
 // The findings, then a line that sums them up. True when the table is sound.
-bool Report(const store::TTableCheck& check, std::ostream& out) {
-    for (const TFinding& f : check.findings) out << "смещение " << f.offset << ": " << Describe(f, check) << "\n";
+bool Report(const store::TableCheck& check, std::ostream& out) {
+    for (const Finding& f : check.findings) out << "смещение " << f.offset << ": " << Describe(f, check) << "\n";
     std::int64_t total = static_cast<std::int64_t>(check.findings.size());
     for (std::size_t k = 0; k < store::kFindingKinds; ++k) {
         if (check.unlisted[k] == 0) continue;
-        out << "... и ещё " << UnlistedText(static_cast<TFindingKind>(k)) << ": " << check.unlisted[k] << "\n";
+        out << "... и ещё " << UnlistedText(static_cast<FindingKind>(k)) << ": " << check.unlisted[k] << "\n";
         total += check.unlisted[k];
     }
     if (check.codePageUnstated)  // sound, as LibreOffice saves a table: told, not counted
@@ -116,19 +116,19 @@ std::filesystem::path PathOf(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-void Check(const std::string& path, store::TTableCheck& check) {
+void Check(const std::string& path, store::TableCheck& check) {
     switch (store::CheckTable(path, check)) {
-        case store::TCheckStatus::Done: return;
-        case store::TCheckStatus::NoSuchFile:
+        case store::CheckStatus::Done: return;
+        case store::CheckStatus::NoSuchFile:
             throw OpenError("файл \"" + path +
                             "\" не открыт: " + WhyNotOpened(path, "файла с таким именем нет", Access::Read));
-        case store::TCheckStatus::CannotRead: throw OpenError("файл \"" + path + "\" не читается");
-        case store::TCheckStatus::NotATable:
+        case store::CheckStatus::CannotRead: throw OpenError("файл \"" + path + "\" не читается");
+        case store::CheckStatus::NotATable:
             throw OpenError("файл \"" + path + "\" короче заголовка таблицы с пятью полями (192 байта)");
     }
 }
 
-void ReportMend(const store::TMendResult& mend, std::ostream& out) {
+void ReportMend(const store::MendResult& mend, std::ostream& out) {
     if (mend.deleteFinished) out << "Доделано прерванное удаление записи.\n";
     if (mend.endMarkPut) out << "Поставлена метка конца.\n";
     if (mend.bytesCut > 0) out << "Отрезано байт после метки конца: " << mend.bytesCut << ".\n";
@@ -138,10 +138,10 @@ void ReportMend(const store::TMendResult& mend, std::ostream& out) {
 
 // Under the read lock when the file opens for reading; a file that does not
 // is checked as it is, for the check to name what is wrong with it.
-void CheckUnderReadLock(const std::string& path, store::TTableCheck& check) {
+void CheckUnderReadLock(const std::string& path, store::TableCheck& check) {
     platform::File file;
     if (file.OpenToRead(path) != 0) return Check(path, check);
-    store::TReadLock lock(file, WaitNoticeFor(path));
+    store::ReadLock lock(file, WaitNoticeFor(path));
     Check(path, check);
 }
 
@@ -278,7 +278,7 @@ bool Backup(const std::string& path, const std::string& backup, std::ostream& er
 }
 
 // Tells what a repair leaves as it is, when it cannot mend the findings.
-void TellUnmendable(const store::TTableCheck& check, std::ostream& err) {
+void TellUnmendable(const store::TableCheck& check, std::ostream& err) {
     err << "abonix-cli check: "
         << (check.storeChanges ? "--repair поправляет только число записей, метку конца и байты после неё; "
                                  "остальное оставлено как есть"
@@ -288,7 +288,7 @@ void TellUnmendable(const store::TTableCheck& check, std::ostream& err) {
 
 // What a repair would change: the mendable findings, and the code page a
 // table that states none is given (a sound table otherwise).
-bool WantsRepair(const store::TTableCheck& check) {
+bool WantsRepair(const store::TableCheck& check) {
     return check.Mendable() || (check.codePageUnstated && check.storeChanges);
 }
 
@@ -311,7 +311,7 @@ private:
 // cannot be mended nor locked for a change: the store's refusal is the
 // answer.
 int Repair(const std::string& path, std::ostream& out, std::ostream& err) {
-    store::TTableCheck check;
+    store::TableCheck check;
     CheckUnderReadLock(path, check);
     if (!WantsRepair(check)) {  // sound, or nothing a repair can mend: decided on one state as it is
         const bool sound = Report(check, out);
@@ -362,7 +362,7 @@ int CmdCheck(const Args& args, std::ostream& out, std::ostream& err) {
     const std::string& path = names[0];
     if (repair) return Repair(path, out, err);
 
-    store::TTableCheck check;
+    store::TableCheck check;
     CheckUnderReadLock(path, check);
     return Report(check, out) ? kDone : kFindings;
 }

@@ -21,13 +21,13 @@ void RequireArgs(const Args& args, std::size_t count) {
 struct ValueArg {
     std::string TBaseRec::*field;
     const char* name;
-    store::TFieldIndex index;
+    store::FieldIndex index;
 };
 constexpr std::array<const char*, store::kFieldCount> kValueNames = {"телефон", "ФИО", "улица", "дом", "квартира"};
 constexpr std::array<ValueArg, store::kFieldCount> kValueArgs = [] {
     std::array<ValueArg, store::kFieldCount> args{};
     for (std::size_t c = 0; c < store::kFieldCount; ++c) {
-        const store::TFieldIndex field = store::kFileOrder[c];
+        const store::FieldIndex field = store::kFileOrder[c];
         args[c] = {store::kRecFields[field], kValueNames[c], field};
     }
     return args;
@@ -103,7 +103,7 @@ std::string Shown(const std::string& dos) {
 // what the field holds. It is refused, as import refuses it, unless
 // --truncate asks for the cut, which is then told on err. Blanks at the end
 // do not count: the field is filled with them anyway.
-void FitFields(TBaseRec& rec, const store::TFieldLayout& layout, bool truncate, const char* command,
+void FitFields(TBaseRec& rec, const store::FieldLayoutEntries& layout, bool truncate, const char* command,
                std::ostream& err) {
     for (const ValueArg& v : kValueArgs) {
         std::string& value = rec.*v.field;
@@ -159,18 +159,18 @@ auto RefusedUnlessExpected(TBase& table, std::int32_t n, const TBaseRec& expecte
 int CmdInfo(const Args& args, std::ostream& out) {
     RequireArgs(args, 1);
     OpenTable table(args[0], Access::Read);
-    static const std::pair<store::TFieldIndex, const char*> kFields[] = {{store::fiTel, "телефон"},
-                                                                         {store::fiFIO, "ФИО"},
-                                                                         {store::fiUl, "улица"},
-                                                                         {store::fiDom, "дом"},
-                                                                         {store::fiKv, "квартира"}};
+    static const std::pair<store::FieldIndex, const char*> kFields[] = {{store::fiTel, "телефон"},
+                                                                        {store::fiFIO, "ФИО"},
+                                                                        {store::fiUl, "улица"},
+                                                                        {store::fiDom, "дом"},
+                                                                        {store::fiKv, "квартира"}};
     out << "Файл: " << args[0] << "\n"
         << "Записей по заголовку: " << table->FRecCount() << "\n"
         << "Длина заголовка: " << table->FHeaderLen() << "\n"
         << "Длина записи: " << table->FRecLen() << "\n"
         << "Поля:\n";
     for (const auto& [index, role] : kFields) {
-        const store::TFieldInfo& field = table->FieldLayout()[index];
+        const store::FieldLayoutEntry& field = table->FieldLayout()[index];
         out << "  " << ShowName(field.Name) << "\t" << field.Len << "\t(" << role << ")\n";
     }
     out << "Размер файла: " << table->FileSize() << "\n"

@@ -72,7 +72,7 @@ void AppendRow(const ExportOptions& o, const FieldWidths& widths,
     thread_local std::string cell;  // one for each thread that formats rows
     for (std::size_t c = 0; c < store::kFieldCount; ++c) {
         cell.clear();
-        const store::TFieldIndex field = store::kFileOrder[c];
+        const store::FieldIndex field = store::kFileOrder[c];
         const std::string_view kept = fields[field];
         AppendFromStore(cell, kept);
         if (!o.trim && kept.size() < widths[field]) cell.append(widths[field] - kept.size(), ' ');

@@ -177,7 +177,7 @@ struct RowNotes {
 
 class RowChecker {
 public:
-    RowChecker(const store::TFieldLayout& layout, bool truncate) : layout_(layout), truncate_(truncate) {}
+    RowChecker(const store::FieldLayoutEntries& layout, bool truncate) : layout_(layout), truncate_(truncate) {}
 
     // The row's five values in code page 866 into rec, each cut to its
     // field; false, with the faults in notes, when the row cannot go in.
@@ -237,7 +237,7 @@ private:
         value.resize(len);
     }
 
-    const store::TFieldLayout& layout_;
+    const store::FieldLayoutEntries& layout_;
     bool truncate_;
 };
 

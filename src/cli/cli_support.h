@@ -65,7 +65,7 @@ std::int32_t ParseRecNo(const std::string& text, const std::string& table);
 
 // A record as find and get print it: its number, then the five fields
 // at their full width (each filled with blanks to its width, by
-// store::TFieldIndex), separated by tabs.
+// store::FieldIndex), separated by tabs.
 using FieldWidths = std::array<std::uint16_t, store::kFieldCount>;
 void AppendRecLine(const std::array<std::string_view, store::kFieldCount>& fields, const FieldWidths& widths,
                    std::int32_t recNo, std::string& line);

@@ -15,7 +15,7 @@
 namespace cli {
 
 // Appends the row of one found entry (its five fields in code page 866, by
-// store::TFieldIndex, as GetFoundFields gives them: without the blanks that
+// store::FieldIndex, as GetFoundFields gives them: without the blanks that
 // end them; and its record number) to `row`. Called on several
 // threads at once: it must keep no state of its own.
 using FoundRowFormat = std::function<void(const std::array<std::string_view, store::kFieldCount>& fields,

@@ -18,21 +18,23 @@ constexpr std::size_t kStreetCountAt = 332;
 
 }  // namespace
 
-std::int32_t TBaseInfo::RecCount() const { return static_cast<std::int32_t>(platform::GetLE32(&bytes_[kRecCountAt])); }
-void TBaseInfo::SetRecCount(std::int32_t count) {
+std::int32_t RegistrationBlock::RecCount() const {
+    return static_cast<std::int32_t>(platform::GetLE32(&bytes_[kRecCountAt]));
+}
+void RegistrationBlock::SetRecCount(std::int32_t count) {
     platform::PutLE32(&bytes_[kRecCountAt], static_cast<std::uint32_t>(count));
 }
 
-store::TFieldInfo TBaseInfo::Layout(std::size_t entry) const {
+store::FieldLayoutEntry RegistrationBlock::Layout(std::size_t entry) const {
     const std::size_t at = kLayoutAt + entry * kEntrySize;
     const std::size_t nameLen = std::min<std::size_t>(bytes_[at], kNameLen);
-    store::TFieldInfo info;
+    store::FieldLayoutEntry info;
     info.Name.assign(reinterpret_cast<const char*>(&bytes_[at + 1]), nameLen);
     info.Len = platform::GetLE16(&bytes_[at + kFieldLenAt]);
     return info;
 }
 
-void TBaseInfo::SetLayout(const store::TFieldLayout& layout) {
+void RegistrationBlock::SetLayout(const store::FieldLayoutEntries& layout) {
     for (std::size_t e = 0; e < layout.size(); ++e) {
         const std::size_t at = kLayoutAt + e * kEntrySize;
         const std::string& name = layout[e].Name;
@@ -43,7 +45,7 @@ void TBaseInfo::SetLayout(const store::TFieldLayout& layout) {
     }
 }
 
-bool TBaseInfo::LayoutMatches(const store::TFieldLayout& layout) const {
+bool RegistrationBlock::LayoutMatches(const store::FieldLayoutEntries& layout) const {
     for (std::size_t e = 0; e < layout.size(); ++e) {
         const std::size_t at = kLayoutAt + e * kEntrySize;
         // The stored name is compared with its length byte: a block whose
@@ -54,21 +56,21 @@ bool TBaseInfo::LayoutMatches(const store::TFieldLayout& layout) const {
     return true;
 }
 
-std::string TBaseInfo::BaseFileName() const {
+std::string RegistrationBlock::BaseFileName() const {
     return std::string(reinterpret_cast<const char*>(&bytes_[kFileNameAt + 1]), bytes_[kFileNameAt]);
 }
 
-bool TBaseInfo::SetBaseFileName(const std::string& path) {
+bool RegistrationBlock::SetBaseFileName(const std::string& path) {
     if (path.size() > kMaxFileName) return false;
     bytes_[kFileNameAt] = static_cast<std::uint8_t>(path.size());
     std::copy(path.begin(), path.end(), bytes_.begin() + kFileNameAt + 1);
     return true;
 }
 
-std::int32_t TBaseInfo::StreetCount() const {
+std::int32_t RegistrationBlock::StreetCount() const {
     return static_cast<std::int32_t>(platform::GetLE32(&bytes_[kStreetCountAt]));
 }
-void TBaseInfo::SetStreetCount(std::int32_t count) {
+void RegistrationBlock::SetStreetCount(std::int32_t count) {
     platform::PutLE32(&bytes_[kStreetCountAt], static_cast<std::uint32_t>(count));
 }
 

@@ -20,7 +20,7 @@
 
 namespace registration {
 
-class TBaseInfo {
+class RegistrationBlock {
 public:
     static constexpr std::size_t kSize = 336;
     static constexpr std::size_t kMaxFileName = 255;
@@ -30,11 +30,11 @@ public:
     void SetRecCount(std::int32_t count);
 
     // The five entries, in the store's order of its field layout.
-    store::TFieldInfo Layout(std::size_t entry) const;
-    void SetLayout(const store::TFieldLayout& layout);
+    store::FieldLayoutEntry Layout(std::size_t entry) const;
+    void SetLayout(const store::FieldLayoutEntries& layout);
     // True when every entry equals the store's, the name as a whole (its
     // length byte and ten bytes) and the length as a number.
-    bool LayoutMatches(const store::TFieldLayout& layout) const;
+    bool LayoutMatches(const store::FieldLayoutEntries& layout) const;
 
     // The path in the platform's 8-bit path encoding.
     std::string BaseFileName() const;

@@ -19,7 +19,7 @@
 
 namespace registration {
 
-class TOptions {
+class SettingsBlock {
 public:
     static constexpr std::size_t kSize = 32;
     using Bytes = std::array<std::uint8_t, kSize>;

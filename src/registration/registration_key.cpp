@@ -14,18 +14,18 @@ namespace {
 bool keyHeld = false;
 
 // What the key holds of a registration, to be put back.
-struct TStoredRegistration {
+struct StoredRegistration {
     std::optional<std::string> version;
     std::optional<std::vector<std::uint8_t>> block;
     std::optional<std::string> streets;
 
-    static TStoredRegistration Read(platform::Registry& reg) {
-        TStoredRegistration r;
+    static StoredRegistration Read(platform::Registry& reg) {
+        StoredRegistration r;
         try {
             if (reg.ValueExists(kValueVersion)) r.version = reg.ReadString(kValueVersion);
             if (reg.ValueExists(kValueStreet)) r.streets = reg.ReadString(kValueStreet);
             if (reg.ValueExists(kValueIDBase)) {
-                std::vector<std::uint8_t> bytes(TBaseInfo::kSize);
+                std::vector<std::uint8_t> bytes(RegistrationBlock::kSize);
                 bytes.resize(reg.ReadBinaryData(kValueIDBase, bytes.data(), bytes.size()));
                 r.block = std::move(bytes);
             }
@@ -57,40 +57,40 @@ struct TStoredRegistration {
 
 }  // namespace
 
-TRegistrationKey::TRegistrationKey(platform::Registry& registry, TOpening opening) : registry_(registry) {
+RegistrationKey::RegistrationKey(platform::Registry& registry, Opening opening) : registry_(registry) {
     if (keyHeld) throw std::logic_error("Раздел реестра программы уже открыт");
-    open_ = registry_.OpenKey(kRegistrationKey, opening == okCreate);
+    open_ = registry_.OpenKey(kRegistrationKey, opening == Opening::Create);
     keyHeld = true;
 }
 
-TRegistrationKey::~TRegistrationKey() {
+RegistrationKey::~RegistrationKey() {
     registry_.CloseKey();
     keyHeld = false;
 }
 
-bool TRegistrationKey::HoldsCurrentVersion() {
+bool RegistrationKey::HoldsCurrentVersion() {
     return registry_.ValueExists(kValueVersion) && registry_.ReadString(kValueVersion) == kRegistrationVersion;
 }
 
-bool TRegistrationKey::ReadBlock(TBaseInfo& info) {
+bool RegistrationKey::ReadBlock(RegistrationBlock& info) {
     if (!registry_.ValueExists(kValueIDBase)) return false;
-    TBaseInfo::Bytes block{};
+    RegistrationBlock::Bytes block{};
     std::size_t size = 0;
     try {
         size = registry_.ReadBinaryData(kValueIDBase, block.data(), block.size());
     } catch (const platform::RegistryError&) {
         return false;
     }
-    if (size != TBaseInfo::kSize) return false;
+    if (size != RegistrationBlock::kSize) return false;
     info.Raw() = block;
     return true;
 }
 
-void TRegistrationKey::WriteBlock(const TBaseInfo& info) {
-    registry_.WriteBinaryData(kValueIDBase, info.Raw().data(), TBaseInfo::kSize);
+void RegistrationKey::WriteBlock(const RegistrationBlock& info) {
+    registry_.WriteBinaryData(kValueIDBase, info.Raw().data(), RegistrationBlock::kSize);
 }
 
-std::optional<std::vector<std::string>> TRegistrationKey::ReadStreets() {
+std::optional<std::vector<std::string>> RegistrationKey::ReadStreets() {
     if (!registry_.ValueExists(kValueStreet)) return std::nullopt;
     std::string utf8;
     try {
@@ -103,9 +103,9 @@ std::optional<std::vector<std::string>> TRegistrationKey::ReadStreets() {
     return FromCommaText(*win);
 }
 
-void TRegistrationKey::WriteRegistration(const TBaseInfo& info, const std::vector<std::string>& streets) {
+void RegistrationKey::WriteRegistration(const RegistrationBlock& info, const std::vector<std::string>& streets) {
     const std::string commaText = text::Cp1251ToUtf8(ToCommaText(streets));
-    const TStoredRegistration before = TStoredRegistration::Read(registry_);
+    const StoredRegistration before = StoredRegistration::Read(registry_);
     try {
         registry_.WriteString(kValueVersion, kRegistrationVersion);
         WriteBlock(info);
@@ -116,31 +116,31 @@ void TRegistrationKey::WriteRegistration(const TBaseInfo& info, const std::vecto
     }
 }
 
-bool TRegistrationKey::HoldsOptions() { return registry_.ValueExists(kValueOption); }
+bool RegistrationKey::HoldsOptions() { return registry_.ValueExists(kValueOption); }
 
-std::optional<TOptions> TRegistrationKey::ReadOptions() {
-    TOptions stored;
+std::optional<SettingsBlock> RegistrationKey::ReadOptions() {
+    SettingsBlock stored;
     std::size_t size = 0;
     try {
-        size = registry_.ReadBinaryData(kValueOption, stored.Raw().data(), TOptions::kSize);
+        size = registry_.ReadBinaryData(kValueOption, stored.Raw().data(), SettingsBlock::kSize);
     } catch (const platform::RegistryError&) {
         return std::nullopt;
     }
-    if (size != TOptions::kSize || !stored.Restorable()) return std::nullopt;
+    if (size != SettingsBlock::kSize || !stored.Restorable()) return std::nullopt;
     return stored;
 }
 
-void TRegistrationKey::WriteOptions(const TOptions& options) {
-    registry_.WriteBinaryData(kValueOption, options.Raw().data(), TOptions::kSize);
+void RegistrationKey::WriteOptions(const SettingsBlock& options) {
+    registry_.WriteBinaryData(kValueOption, options.Raw().data(), SettingsBlock::kSize);
 }
 
-void TRegistrationKey::RemoveOptions() {
+void RegistrationKey::RemoveOptions() {
     if (registry_.ValueExists(kValueOption)) registry_.DeleteValue(kValueOption);
 }
 
-bool TRegistrationKey::HoldsSearchAsTyped() { return registry_.ValueExists(kValueSearchAsTyped); }
+bool RegistrationKey::HoldsSearchAsTyped() { return registry_.ValueExists(kValueSearchAsTyped); }
 
-std::optional<bool> TRegistrationKey::ReadSearchAsTyped() {
+std::optional<bool> RegistrationKey::ReadSearchAsTyped() {
     std::uint8_t stored = 0;
     std::size_t size = 0;
     try {
@@ -152,12 +152,12 @@ std::optional<bool> TRegistrationKey::ReadSearchAsTyped() {
     return stored == 1;
 }
 
-void TRegistrationKey::WriteSearchAsTyped(bool on) {
+void RegistrationKey::WriteSearchAsTyped(bool on) {
     const std::uint8_t byte = on ? 1 : 0;
     registry_.WriteBinaryData(kValueSearchAsTyped, &byte, 1);
 }
 
-void TRegistrationKey::RemoveSearchAsTyped() {
+void RegistrationKey::RemoveSearchAsTyped() {
     if (registry_.ValueExists(kValueSearchAsTyped)) registry_.DeleteValue(kValueSearchAsTyped);
 }
 

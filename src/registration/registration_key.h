@@ -1,6 +1,6 @@
 // Where the program keeps its registration and settings: one key under the
 // current user's root, opened for each operation that needs it and closed
-// at its end. TRegistrationKey is that opening: the operations on the four
+// at its end. RegistrationKey is that opening: the operations on the four
 // values go through it, and the key closes when it goes out of scope, also
 // when a step fails.
 #pragma once
@@ -31,16 +31,16 @@ inline constexpr const char* kValueOption = "Option";
 // block's layout leaves it no room. One byte of binary data, 1 or 0.
 inline constexpr const char* kValueSearchAsTyped = "SearchAsTyped";
 
-class TRegistrationKey {
+class RegistrationKey {
 public:
-    enum TOpening { okExisting, okCreate };
+    enum class Opening { Existing, Create };
 
     // The accessor has one key open at a time: a second opening while this
     // one lives would close it under its owner, and is refused.
-    TRegistrationKey(platform::Registry& registry, TOpening opening);
-    ~TRegistrationKey();
-    TRegistrationKey(const TRegistrationKey&) = delete;
-    TRegistrationKey& operator=(const TRegistrationKey&) = delete;
+    RegistrationKey(platform::Registry& registry, Opening opening);
+    ~RegistrationKey();
+    RegistrationKey(const RegistrationKey&) = delete;
+    RegistrationKey& operator=(const RegistrationKey&) = delete;
 
     // False when the key is missing and was not to be created: nothing is
     // found in it then, and every write raises the accessor's error.
@@ -52,8 +52,8 @@ public:
 
     // IDBase: copied into `info` only when it is binary data of the block's
     // size; anything else counts as missing, and `info` keeps what it holds.
-    bool ReadBlock(TBaseInfo& info);
-    void WriteBlock(const TBaseInfo& info);
+    bool ReadBlock(RegistrationBlock& info);
+    void WriteBlock(const RegistrationBlock& info);
 
     // Street: the street list (code page 1251), or nothing when the value is
     // missing, not a string, or not text of the Windows code page.
@@ -63,13 +63,13 @@ public:
     // one cannot be written (a full disk), the values written already are put
     // back as they were, so that no start finds the block of one table
     // beside the streets of another.
-    void WriteRegistration(const TBaseInfo& info, const std::vector<std::string>& streets);
+    void WriteRegistration(const RegistrationBlock& info, const std::vector<std::string>& streets);
 
     // Option: the block, or nothing when it is not binary data of 32 bytes
     // or a member holds a value the program cannot restore.
     bool HoldsOptions();
-    std::optional<TOptions> ReadOptions();
-    void WriteOptions(const TOptions& options);
+    std::optional<SettingsBlock> ReadOptions();
+    void WriteOptions(const SettingsBlock& options);
     void RemoveOptions();
 
     // SearchAsTyped: the mark, or nothing when the value is not one byte

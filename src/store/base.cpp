@@ -243,7 +243,7 @@ void TBase::RequireUnchanged(std::int32_t n, const TBaseRec& found, const char* 
     std::string now(impl_->shape.fieldsLen, '\0');
     file_.Seek(ImageOffset(n));
     bool same = file_.Read(now.data(), now.size()) == now.size();
-    const std::pair<const std::string*, TFieldIndex> fields[] = {
+    const std::pair<const std::string*, FieldIndex> fields[] = {
         {&found.Tel, fiTel}, {&found.FIO, fiFIO}, {&found.Ul, fiUl}, {&found.Dom, fiDom}, {&found.Kv, fiKv}};
     for (const auto& [value, field] : fields) {
         if (!same) break;
@@ -272,10 +272,10 @@ void TBase::ForgetReadAhead() {
     aheadRun_ = 0;
 }
 
-TBase::RecordShape TBase::RecordShape::Of(const TFieldLayout& layout) {
+TBase::RecordShape TBase::RecordShape::Of(const FieldLayoutEntries& layout) {
     RecordShape shape;
     unsigned at = 0;
-    for (TFieldIndex field : kFileOrder) {  // the fields lie in the file's order
+    for (FieldIndex field : kFileOrder) {  // the fields lie in the file's order
         shape.len[field] = layout[field].Len;
         shape.offset[field] = static_cast<std::uint16_t>(at);
         at += layout[field].Len;

@@ -36,7 +36,7 @@ struct TBaseRec {
     bool operator==(const TBaseRec&) const = default;
 };
 
-// The entry's strings by TFieldIndex.
+// The entry's strings by FieldIndex.
 inline constexpr std::array<std::string TBaseRec::*, kFieldCount> kRecFields = {
     &TBaseRec::FIO, &TBaseRec::Tel, &TBaseRec::Ul, &TBaseRec::Dom, &TBaseRec::Kv};
 
@@ -102,7 +102,7 @@ enum : std::uint8_t {
 
 // What Mend changed: the header's count before and after, whether the end
 // mark had to be put back, and how many bytes after it were cut.
-struct TMendResult {
+struct MendResult {
     std::int32_t oldCount = 0;
     std::int32_t newCount = 0;
     bool endMarkPut = false;
@@ -144,7 +144,7 @@ public:
     // From the current record to the end, as ReadNext would go, the bytes of
     // one field of each record, given to `visit` (valid only for the call).
     using FieldVisitor = std::function<void(std::string_view)>;
-    void ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit);
+    void ReadFieldToEnd(FieldIndex field, const FieldVisitor& visit);
     // The same read, on several threads when what is left of the table is
     // long: the records fall into runs in file order, each run read on one
     // thread, and visit(run, value) gives a run's values in order. `begin`
@@ -156,7 +156,7 @@ public:
     // cuts the file during the read, a run's values end at the cut and the
     // later runs count for nothing. Leaves the store as ReadFieldToEnd does.
     using RunFieldVisitor = std::function<void(unsigned run, std::string_view)>;
-    unsigned ReadFieldToEndInRuns(TFieldIndex field, const std::function<void(unsigned runs)>& begin,
+    unsigned ReadFieldToEndInRuns(FieldIndex field, const std::function<void(unsigned runs)>& begin,
                                   const RunFieldVisitor& visit,
                                   const std::function<void(std::int64_t records)>& progress);
     // Every change holds the header lock while it is made, takes as the
@@ -183,7 +183,7 @@ public:
     // Sets the count to the records the file holds whole, puts the end mark
     // right after the last of them and cuts what follows; no record byte or
     // deletion flag changes.
-    TMendResult Mend();
+    MendResult Mend();
     // States code page 866 in the header's language driver byte when the
     // table states none (0, as LibreOffice saves it); true when it wrote.
     bool MarkCodePage866();
@@ -224,7 +224,7 @@ public:
     // handed out without a found list, for an output of any size: thread t
     // of `threads` reads the t-th block of `blockRecords` records of each
     // round and calls match(t, fields, recNo) for each of its matches (the
-    // fields by TFieldIndex, without the blanks that end them, as
+    // fields by FieldIndex, without the blanks that end them, as
     // GetFoundFields gives them); after each round roundDone(blocks) on the
     // calling thread, with the round's blocks in order. The found list
     // stays as it was; the whole visit is one read under the read lock.
@@ -233,7 +233,7 @@ public:
     void VisitMatches(const TBaseRec& rec, bool telPattern, unsigned threads, std::size_t blockRecords,
                       const MatchVisitor& match, const std::function<void(unsigned blocks)>& roundDone);
     void GetFound(std::int32_t i, TBaseRec& rec) const;
-    // Found entry i's five fields where the list keeps them, by TFieldIndex,
+    // Found entry i's five fields where the list keeps them, by FieldIndex,
     // without copying (empty views outside 1..FoundCount); valid until the
     // list changes. The list keeps no blanks at a field's end: a field is
     // its view filled with blanks to FoundFieldLen, as GetFound gives it. PrefetchFound asks for an entry's bytes ahead
@@ -241,7 +241,7 @@ public:
     void GetFoundFields(std::int32_t i, std::array<std::string_view, kFieldCount>& fields) const;
     void PrefetchFound(std::int32_t i) const;
     std::int32_t GetFoundRecNo(std::int32_t i) const;  // 0 outside 1..FoundCount
-    std::uint16_t FoundFieldLen(TFieldIndex field) const;
+    std::uint16_t FoundFieldLen(FieldIndex field) const;
     void SortFound(std::uint8_t kind);
     std::int32_t FoundCount() const;
 
@@ -250,7 +250,7 @@ public:
     bool ReadOnly() const { return open_ && readOnly_; }  // opened by OpenToRead
     std::int32_t FRecCount() const { return recCount_; }
     std::int32_t FCurRec() const { return curRec_; }
-    const TFieldLayout& FieldLayout() const { return layout_; }
+    const FieldLayoutEntries& FieldLayout() const { return layout_; }
     const std::string& FFileName() const { return fileName_; }
     std::uint16_t FHeaderLen() const { return headerLen_; }
     std::uint16_t FRecLen() const { return recLen_; }
@@ -319,20 +319,20 @@ private:
     void ScanInOrder(const Criteria& criteria, std::int32_t whole);
     void ScanInParallel(const Criteria& criteria, std::int32_t whole, unsigned threads);
     std::int32_t CountMatches(const Criteria& criteria);
-    void ReadFieldInOrder(TFieldIndex field, const FieldVisitor& visit);
-    unsigned ReadFieldInParallel(TFieldIndex field, std::int64_t records, unsigned threads,
-                                 const RunFieldVisitor& visit, const std::function<void(std::int64_t)>& progress);
+    void ReadFieldInOrder(FieldIndex field, const FieldVisitor& visit);
+    unsigned ReadFieldInParallel(FieldIndex field, std::int64_t records, unsigned threads, const RunFieldVisitor& visit,
+                                 const std::function<void(std::int64_t)>& progress);
     void ClearFoundList();
     void StartFoundList();                         // empty, for entries of the open table
     std::size_t FoundIndex(std::int32_t i) const;  // where entry i (1..FoundCount) stands
     std::int32_t HeaderCount();                    // the header's count as it stands in the file
 
-    void SortBy(std::uint8_t kind, std::span<const TFieldIndex> key);
+    void SortBy(std::uint8_t kind, std::span<const FieldIndex> key);
 
     std::int32_t recCount_ = 0;
     std::string fileName_;
     platform::File file_;
-    TFieldLayout layout_;
+    FieldLayoutEntries layout_;
     TBaseRec rec_;  // the record read last
     bool open_ = false;
     bool readOnly_ = false;

@@ -21,14 +21,14 @@ constexpr std::size_t kFieldBlock = 1024 * 1024;
 // the header counts, or, in a file that holds fewer, after its last whole
 // record with the count lowered to it. One read under the read lock, visits
 // included, so that it sees the table as one state.
-void TBase::ReadFieldToEnd(TFieldIndex field, const FieldVisitor& visit) {
+void TBase::ReadFieldToEnd(FieldIndex field, const FieldVisitor& visit) {
     ForgetReadAhead();
     RequireOpenFile();
     ReadHold hold(*this);
     ReadFieldInOrder(field, visit);
 }
 
-unsigned TBase::ReadFieldToEndInRuns(TFieldIndex field, const std::function<void(unsigned runs)>& begin,
+unsigned TBase::ReadFieldToEndInRuns(FieldIndex field, const std::function<void(unsigned runs)>& begin,
                                      const RunFieldVisitor& visit,
                                      const std::function<void(std::int64_t records)>& progress) {
     ForgetReadAhead();
@@ -56,7 +56,7 @@ unsigned TBase::ReadFieldToEndInRuns(TFieldIndex field, const std::function<void
     return counting;
 }
 
-void TBase::ReadFieldInOrder(TFieldIndex field, const FieldVisitor& visit) {
+void TBase::ReadFieldInOrder(FieldIndex field, const FieldVisitor& visit) {
     const std::size_t recLen = recLen_;
     const std::size_t perBlock = std::max<std::size_t>(1, kFieldBlock / recLen);
     const std::size_t at = 1u + impl_->shape.offset[field];  // the flag comes first
@@ -81,7 +81,7 @@ void TBase::ReadFieldInOrder(TFieldIndex field, const FieldVisitor& visit) {
 // Each thread reads its own run of records in blocks of its own; the
 // calling thread, which reads the first run, tells the progress of all of
 // them. Moves FCurRec past the records the read counts.
-unsigned TBase::ReadFieldInParallel(TFieldIndex field, std::int64_t records, unsigned threads,
+unsigned TBase::ReadFieldInParallel(FieldIndex field, std::int64_t records, unsigned threads,
                                     const RunFieldVisitor& visit, const std::function<void(std::int64_t)>& progress) {
     struct Run {
         std::size_t read = 0;
@@ -127,7 +127,7 @@ unsigned TBase::ReadFieldInParallel(TFieldIndex field, std::int64_t records, uns
 
 std::int32_t TBase::FoundCount() const { return static_cast<std::int32_t>(impl_->found.Count()); }
 
-std::uint16_t TBase::FoundFieldLen(TFieldIndex field) const { return impl_->found.FieldLen(field); }
+std::uint16_t TBase::FoundFieldLen(FieldIndex field) const { return impl_->found.FieldLen(field); }
 
 std::size_t TBase::FoundIndex(std::int32_t i) const {
     return impl_->order.empty() ? static_cast<std::size_t>(i - 1) : impl_->order[static_cast<std::size_t>(i - 1)];

@@ -20,11 +20,11 @@ using dbf::kEndMark;
 // next, the cut last (it cannot be put back), so that a write that fails
 // part way leaves the table as it was. Only the bytes that differ are
 // written.
-TMendResult TBase::Mend() {
+MendResult TBase::Mend() {
     ForgetReadAhead();
     RequireOpenFile();
     Change change(*this, "Исправление таблицы");
-    TMendResult result;
+    MendResult result;
     result.deleteFinished = change.DeleteFinished();
     result.oldCount = HeaderCount();
     const std::int64_t size = change.SizeBefore();

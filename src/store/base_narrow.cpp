@@ -40,7 +40,7 @@ bool Extends(const TBaseRec& next, const TBaseRec& last) {
            extends(next.Dom, last.Dom) && extends(next.Kv, last.Kv);
 }
 
-const std::string& FieldOf(const TBaseRec& rec, TFieldIndex field) {
+const std::string& FieldOf(const TBaseRec& rec, FieldIndex field) {
     switch (field) {
         case fiTel: return rec.Tel;
         case fiFIO: return rec.FIO;
@@ -57,7 +57,7 @@ struct AddedBytes {
     std::size_t from;
     std::size_t fieldLen;
     bool pattern;
-    TFieldIndex field;
+    FieldIndex field;
 };
 
 // The test of a record's field, made on a found entry's field kept

@@ -29,7 +29,7 @@ bool MatchTelPattern(std::string_view pattern, const char* tel, std::size_t telL
 
 TBase::Criteria TBase::MakeCriteria(const TBaseRec& rec, bool telPattern) const {
     Criteria c;
-    const auto add = [&](const std::string& value, TFieldIndex field, bool pattern) {
+    const auto add = [&](const std::string& value, FieldIndex field, bool pattern) {
         if (value.empty()) return;
         if (value.size() > impl_->shape.len[field]) c.impossible = true;
         c.tests.push_back({value, impl_->shape.offset[field], impl_->shape.len[field], pattern, field});

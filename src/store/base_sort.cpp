@@ -14,7 +14,7 @@ namespace store {
 // bytes compared as unsigned values decide, the shorter of two fields being
 // filled with blanks.
 void TBase::SortFound(std::uint8_t kind) {
-    static constexpr TFieldIndex kTel[] = {fiTel}, kFIO[] = {fiFIO}, kAdr[] = {fiUl, fiDom, fiKv};
+    static constexpr FieldIndex kTel[] = {fiTel}, kFIO[] = {fiFIO}, kAdr[] = {fiUl, fiDom, fiKv};
     switch (kind) {
         case skTel: SortBy(kind, kTel); break;
         case skFIO: SortBy(kind, kFIO); break;
@@ -28,7 +28,7 @@ void TBase::SortFound(std::uint8_t kind) {
 // other direction, turns the list round in place: the keys then stand
 // exactly as a new sort would put them, and only entries with equal keys,
 // whose order is not defined, stand the other way round.
-void TBase::SortBy(std::uint8_t kind, std::span<const TFieldIndex> key) {
+void TBase::SortBy(std::uint8_t kind, std::span<const FieldIndex> key) {
     const std::size_t count = impl_->found.Count();
     SortedOrder kept = std::move(impl_->keptOrder);
     impl_->keptOrder.clear();
@@ -49,7 +49,7 @@ void TBase::SortBy(std::uint8_t kind, std::span<const TFieldIndex> key) {
     } else {
         FoundKey sortKey;
         sortKey.list = &impl_->found;
-        for (const TFieldIndex field : key) sortKey.fields[sortKey.parts++] = static_cast<std::uint8_t>(field);
+        for (const FieldIndex field : key) sortKey.fields[sortKey.parts++] = static_cast<std::uint8_t>(field);
         KeySortOptions options;
         options.descending = SortDir > 0;
         impl_->order.clear();  // the new order does not depend on it: give its room back first

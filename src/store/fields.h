@@ -16,14 +16,14 @@ inline constexpr std::size_t kFieldCount = 5;
 
 // The layout's order: the file's first field, the phone, is the second
 // entry; the registration keeps the layout in the same order.
-enum TFieldIndex : std::size_t { fiFIO = 0, fiTel = 1, fiUl = 2, fiDom = 3, fiKv = 4 };
+enum FieldIndex : std::size_t { fiFIO = 0, fiTel = 1, fiUl = 2, fiDom = 3, fiKv = 4 };
 
 // The file's order, which is also the order of the columns of every
 // listing: column c holds field kFileOrder[c].
-inline constexpr std::array<TFieldIndex, kFieldCount> kFileOrder = {fiTel, fiFIO, fiUl, fiDom, fiKv};
+inline constexpr std::array<FieldIndex, kFieldCount> kFileOrder = {fiTel, fiFIO, fiUl, fiDom, fiKv};
 
 // The column (place in the file's order) of a field: kFileOrder's inverse.
-constexpr std::size_t FileColumnOf(TFieldIndex field) {
+constexpr std::size_t FileColumnOf(FieldIndex field) {
     for (std::size_t c = 0; c < kFieldCount; ++c)
         if (kFileOrder[c] == field) return c;
     return kFieldCount;
@@ -34,14 +34,14 @@ static_assert(FileColumnOf(fiTel) == 0 && FileColumnOf(fiFIO) == 1 && FileColumn
 // command line's header lines both say these.
 inline constexpr std::array<const char*, kFieldCount> kColumnCaptions = {"Телефон", "Фамилия", "Улица", "Дом", "Кв"};
 
-struct TFieldInfo {
+struct FieldLayoutEntry {
     std::string Name;  // the descriptor's first ten bytes, NULs included
     std::uint16_t Len = 0;
 
-    bool operator==(const TFieldInfo&) const = default;
+    bool operator==(const FieldLayoutEntry&) const = default;
 };
 
-// By TFieldIndex.
-using TFieldLayout = std::array<TFieldInfo, kFieldCount>;
+// By FieldIndex.
+using FieldLayoutEntries = std::array<FieldLayoutEntry, kFieldCount>;
 
 }  // namespace store

@@ -71,15 +71,14 @@ std::filesystem::path PathOf(const std::string& utf8) {
 // added, and counts the rest.
 class Collector {
 public:
-    Collector(std::vector<TFinding>& findings, std::array<std::int64_t, kFindingKinds>& unlisted,
+    Collector(std::vector<Finding>& findings, std::array<std::int64_t, kFindingKinds>& unlisted,
               std::size_t listPerKind)
         : findings_(findings), unlisted_(unlisted), limit_(listPerKind) {}
-    Collector(TTableCheck& result, std::size_t listPerKind)
-        : Collector(result.findings, result.unlisted, listPerKind) {}
-    void Add(TFindingKind kind, std::int64_t offset, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0) {
+    Collector(TableCheck& result, std::size_t listPerKind) : Collector(result.findings, result.unlisted, listPerKind) {}
+    void Add(FindingKind kind, std::int64_t offset, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0) {
         Add({kind, offset, a, b, c});
     }
-    void Add(const TFinding& finding) {
+    void Add(const Finding& finding) {
         const auto k = static_cast<std::size_t>(finding.kind);
         if (listed_[k] == limit_) {
             ++unlisted_[k];
@@ -91,14 +90,14 @@ public:
     void AddUnlisted(std::size_t kind, std::int64_t n) { unlisted_[kind] += n; }
 
 private:
-    std::vector<TFinding>& findings_;
+    std::vector<Finding>& findings_;
     std::array<std::int64_t, kFindingKinds>& unlisted_;
     std::size_t limit_;
     std::array<std::size_t, kFindingKinds> listed_{};
 };
 
 struct Layout {
-    std::uint16_t fieldOffset[kFieldCount] = {};  // within the record, flag at 0; by TFieldIndex
+    std::uint16_t fieldOffset[kFieldCount] = {};  // within the record, flag at 0; by FieldIndex
     std::uint16_t fieldLen[kFieldCount] = {};
     // The five fields lie one after the other from byte 1 in the order of
     // the descriptors, so together they are this one span of the record.
@@ -109,11 +108,11 @@ struct Layout {
 // end: at least five are needed, the header must end where they do, and
 // together they fill the record after its flag byte.
 Layout CheckDescriptors(const std::vector<unsigned char>& header, const dbf::Header& decoded,
-                        const dbf::Descriptors& descriptors, dbf::HeaderFault fault, TTableCheck& result,
+                        const dbf::Descriptors& descriptors, dbf::HeaderFault fault, TableCheck& result,
                         Collector& found) {
     Layout layout;  // of the five the store reads, terminator or not
     unsigned at = 1;
-    for (const TFieldIndex field : kFileOrder) {
+    for (const FieldIndex field : kFileOrder) {
         layout.fieldLen[field] = decoded.fields[field].Len;
         layout.fieldOffset[field] = static_cast<std::uint16_t>(std::min(at, 0xFFFFu));
         at += layout.fieldLen[field];
@@ -128,24 +127,24 @@ Layout CheckDescriptors(const std::vector<unsigned char>& header, const dbf::Hea
     }
     const auto end = static_cast<std::int64_t>(descriptors.end);
     if (descriptors.count < kFieldCount)
-        found.Add(TFindingKind::TooFewFields, end, static_cast<std::int64_t>(descriptors.count));
+        found.Add(FindingKind::TooFewFields, end, static_cast<std::int64_t>(descriptors.count));
     else if (fault == dbf::HeaderFault::CutsDescriptor && result.headerLen >= kMinTableSize)
-        found.Add(TFindingKind::DescriptorCut, end, result.headerLen);
-    if (sum + 1 != result.recLen) found.Add(TFindingKind::FieldsDontSum, dbf::kRecLenAt, sum, result.recLen);
+        found.Add(FindingKind::DescriptorCut, end, result.headerLen);
+    if (sum + 1 != result.recLen) found.Add(FindingKind::FieldsDontSum, dbf::kRecLenAt, sum, result.recLen);
     return layout;
 }
 
-void CheckHeader(const std::vector<unsigned char>& header, TTableCheck& result, Collector& found) {
+void CheckHeader(const std::vector<unsigned char>& header, TableCheck& result, Collector& found) {
     const unsigned char languageDriver = header[dbf::kLanguageDriverAt];
     if (result.recLen < 2 || result.recLen > kMaxRecLen)
-        found.Add(TFindingKind::RecordLenUnusable, dbf::kRecLenAt, result.recLen);
+        found.Add(FindingKind::RecordLenUnusable, dbf::kRecLenAt, result.recLen);
     if (result.headerLen < kMinTableSize)
-        found.Add(TFindingKind::HeaderLenUnusable, dbf::kHeaderLenAt, result.headerLen);
+        found.Add(FindingKind::HeaderLenUnusable, dbf::kHeaderLenAt, result.headerLen);
     if (result.headerLen > result.fileSize)
-        found.Add(TFindingKind::HeaderPastFile, dbf::kHeaderLenAt, result.headerLen, result.fileSize);
+        found.Add(FindingKind::HeaderPastFile, dbf::kHeaderLenAt, result.headerLen, result.fileSize);
     result.codePageUnstated = languageDriver == dbf::kLanguageDriverUnstated;
     if (!MarksCodePage866(languageDriver) && !result.codePageUnstated)
-        found.Add(TFindingKind::CodePageByte, dbf::kLanguageDriverAt, languageDriver);
+        found.Add(FindingKind::CodePageByte, dbf::kLanguageDriverAt, languageDriver);
 }
 
 // One record's flag, and the first byte in its five fields that is not
@@ -154,16 +153,16 @@ void CheckHeader(const std::vector<unsigned char>& header, TTableCheck& result, 
 void CheckRecord(const unsigned char* rec, std::int64_t recNo, std::int64_t offset, const Layout& layout,
                  std::size_t recLen, Collector& found) {
     if (rec[0] == dbf::kDeleted)
-        found.Add(TFindingKind::MarkedDeleted, offset, recNo);
+        found.Add(FindingKind::MarkedDeleted, offset, recNo);
     else if (rec[0] != dbf::kPresent)
-        found.Add(TFindingKind::OddFlag, offset, recNo, rec[0]);
+        found.Add(FindingKind::OddFlag, offset, recNo, rec[0]);
     if (layout.textEnd <= 1 || !AnyForeign(rec + 1, rec + layout.textEnd)) return;
-    for (TFieldIndex field : kFileOrder) {
+    for (FieldIndex field : kFileOrder) {
         const std::size_t from = layout.fieldOffset[field];
         const std::size_t to = std::min<std::size_t>(from + layout.fieldLen[field], recLen);
         const auto bad = std::find_if(rec + std::min(from, to), rec + to, [](unsigned char b) { return kForeign[b]; });
         if (bad != rec + to) {
-            found.Add(TFindingKind::ForeignByte, offset + (bad - rec), recNo, *bad, field);
+            found.Add(FindingKind::ForeignByte, offset + (bad - rec), recNo, *bad, field);
             return;
         }
     }
@@ -173,13 +172,13 @@ void CheckRecord(const unsigned char* rec, std::int64_t recNo, std::int64_t offs
 // limit of each kind listed, as the whole check would list them had it
 // found nothing before the run.
 struct RunFindings {
-    std::vector<TFinding> listed;
+    std::vector<Finding> listed;
     std::array<std::int64_t, kFindingKinds> unlisted{};
     bool cut = false;  // the file ended inside the run: another program cut it meanwhile
 };
 
 // Records [first, to) (counted from 0), read in blocks at their offsets.
-void CheckRun(const platform::File& file, const Layout& layout, const TTableCheck& result, std::size_t first,
+void CheckRun(const platform::File& file, const Layout& layout, const TableCheck& result, std::size_t first,
               std::size_t to, std::size_t blockRecords, std::size_t listPerKind, RunFindings& run) {
     const std::size_t recLen = result.recLen;
     Collector found(run.listed, run.unlisted, listPerKind);
@@ -205,7 +204,7 @@ void CheckRun(const platform::File& file, const Layout& layout, const TTableChec
 // of records; the runs' findings then go to `found` in file order, so that
 // the same ones are listed as when one thread reads them all. A run cut
 // short ends the records: those after it lie past the cut.
-void CheckRecords(const platform::File& file, const Layout& layout, const TTableCheck& result, std::size_t listPerKind,
+void CheckRecords(const platform::File& file, const Layout& layout, const TableCheck& result, std::size_t listPerKind,
                   Collector& found) {
     const auto whole = static_cast<std::size_t>(result.wholeRecords);
     if (whole == 0) return;
@@ -217,29 +216,29 @@ void CheckRecords(const platform::File& file, const Layout& layout, const TTable
         if (first < to) CheckRun(file, layout, result, first, to, blockRecords, listPerKind, runs[t]);
     });
     for (const RunFindings& run : runs) {
-        for (const TFinding& f : run.listed) found.Add(f);
+        for (const Finding& f : run.listed) found.Add(f);
         for (std::size_t k = 0; k < kFindingKinds; ++k) found.AddUnlisted(k, run.unlisted[k]);
         if (run.cut) return;
     }
 }
 
 // What follows the last whole record: the end mark and nothing after it.
-void CheckEnd(const platform::File& file, TTableCheck& result, Collector& found) {
+void CheckEnd(const platform::File& file, TableCheck& result, Collector& found) {
     const std::int64_t end = dbf::RecordOffset(result.headerLen, result.recLen, result.wholeRecords + 1LL);
     const std::int64_t tail = result.fileSize - end;
     if (tail <= 0) {
-        found.Add(TFindingKind::NoEndMark, end, -1);
+        found.Add(FindingKind::NoEndMark, end, -1);
         return;
     }
     char first = 0;
     file.ReadAt(end, &first, 1);
     const auto byte = static_cast<unsigned char>(first);
     if (byte == kEndMark) {
-        if (tail > 1) found.Add(TFindingKind::BytesAfterEndMark, end + 1, tail - 1);
+        if (tail > 1) found.Add(FindingKind::BytesAfterEndMark, end + 1, tail - 1);
     } else if (tail == 1) {
-        found.Add(TFindingKind::NoEndMark, end, byte);
+        found.Add(FindingKind::NoEndMark, end, byte);
     } else {
-        found.Add(TFindingKind::CutRecord, end, tail, result.recLen);
+        found.Add(FindingKind::CutRecord, end, tail, result.recLen);
     }
 }
 
@@ -249,23 +248,23 @@ bool MarksCodePage866(unsigned char languageDriver) {
     return languageDriver == dbf::kLanguageDriver866 || languageDriver == dbf::kLanguageDriver866Dos;
 }
 
-bool TTableCheck::Mendable() const {
+bool TableCheck::Mendable() const {
     if (!storeChanges) return false;
-    return std::any_of(findings.begin(), findings.end(), [](const TFinding& f) {
-        return f.kind == TFindingKind::CountDiffers || f.kind == TFindingKind::NoEndMark ||
-               f.kind == TFindingKind::InterruptedDelete || f.kind == TFindingKind::BytesAfterEndMark ||
-               f.kind == TFindingKind::CutRecord;
+    return std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.kind == FindingKind::CountDiffers || f.kind == FindingKind::NoEndMark ||
+               f.kind == FindingKind::InterruptedDelete || f.kind == FindingKind::BytesAfterEndMark ||
+               f.kind == FindingKind::CutRecord;
     });
 }
 
 namespace {
 
-TCheckStatus CheckOpenFile(platform::File& in, const std::string& path, TTableCheck& result, std::size_t listPerKind) {
+CheckStatus CheckOpenFile(platform::File& in, const std::string& path, TableCheck& result, std::size_t listPerKind) {
     result.fileSize = in.Size();
-    if (result.fileSize < kMinTableSize) return TCheckStatus::NotATable;
+    if (result.fileSize < kMinTableSize) return CheckStatus::NotATable;
 
     std::vector<unsigned char> header(kMinTableSize);
-    if (in.ReadAt(0, header.data(), header.size()) < header.size()) return TCheckStatus::CannotRead;
+    if (in.ReadAt(0, header.data(), header.size()) < header.size()) return CheckStatus::CannotRead;
     const dbf::Header decoded = dbf::DecodeHeader(header.data());
     result.headerCount = decoded.recCount;
     result.headerLen = decoded.headerLen;
@@ -281,7 +280,7 @@ TCheckStatus CheckOpenFile(platform::File& in, const std::string& path, TTableCh
     const std::string journal = DeleteJournalPath(path);
     if (std::filesystem::symlink_status(PathOf(journal), error).type() != std::filesystem::file_type::not_found) {
         result.journal = journal;
-        found.Add(TFindingKind::InterruptedDelete, 0);
+        found.Add(FindingKind::InterruptedDelete, 0);
     }
     const dbf::Descriptors descriptors = dbf::ScanDescriptors(header.data(), header.size());
     const dbf::HeaderFault fault = dbf::FaultOf(result.headerLen, descriptors, result.fileSize);
@@ -289,7 +288,7 @@ TCheckStatus CheckOpenFile(platform::File& in, const std::string& path, TTableCh
     const Layout layout = CheckDescriptors(header, decoded, descriptors, fault, result, found);
     result.storeChanges = decoded.Opens() && fault == dbf::HeaderFault::None;
     if (result.recLen < 2 || result.headerLen < kMinTableSize || result.headerLen > result.fileSize)
-        return TCheckStatus::Done;  // no records to find
+        return CheckStatus::Done;  // no records to find
 
     // The store's rule: a record is there when its field bytes are all in the
     // file, and past the counted records an end mark in a flag ends the table.
@@ -298,26 +297,26 @@ TCheckStatus CheckOpenFile(platform::File& in, const std::string& path, TTableCh
                             [&in](std::int64_t at, char* into, std::size_t n) { return in.ReadAt(at, into, n); });
     result.wholeRecords = static_cast<std::int32_t>(std::min<std::int64_t>(records, dbf::kMostRecords));
     if (result.headerCount != result.wholeRecords)
-        found.Add(TFindingKind::CountDiffers, dbf::kCountAt, result.headerCount, result.wholeRecords);
+        found.Add(FindingKind::CountDiffers, dbf::kCountAt, result.headerCount, result.wholeRecords);
     CheckRecords(in, layout, result, listPerKind, found);
     CheckEnd(in, result, found);
     std::stable_sort(result.findings.begin(), result.findings.end(),
-                     [](const TFinding& x, const TFinding& y) { return x.offset < y.offset; });
-    return TCheckStatus::Done;
+                     [](const Finding& x, const Finding& y) { return x.offset < y.offset; });
+    return CheckStatus::Done;
 }
 
 }  // namespace
 
-TCheckStatus CheckTable(const std::string& path, TTableCheck& result, std::size_t listPerKind) {
-    result = TTableCheck{};
+CheckStatus CheckTable(const std::string& path, TableCheck& result, std::size_t listPerKind) {
+    result = TableCheck{};
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(PathOf(path), error)) return TCheckStatus::NoSuchFile;
+    if (path.empty() || !std::filesystem::is_regular_file(PathOf(path), error)) return CheckStatus::NoSuchFile;
     platform::File in;
-    if (in.OpenToRead(path) != 0) return TCheckStatus::CannotRead;
+    if (in.OpenToRead(path) != 0) return CheckStatus::CannotRead;
     try {
         return CheckOpenFile(in, path, result, listPerKind);
     } catch (const platform::IoError&) {
-        return TCheckStatus::CannotRead;
+        return CheckStatus::CannotRead;
     }
 }
 

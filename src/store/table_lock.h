@@ -51,15 +51,15 @@ bool LockForReading(platform::File& file, LockWaitWatch* watch = nullptr);
 void UnlockForReading(platform::File& file) noexcept;
 
 // A whole read of a file opened on its own (check reads it so).
-class TReadLock {
+class ReadLock {
 public:
-    explicit TReadLock(platform::File& file, LockWaitWatch* watch = nullptr)
+    explicit ReadLock(platform::File& file, LockWaitWatch* watch = nullptr)
         : file_(file), held_(LockForReading(file_, watch)) {}
-    ~TReadLock() {
+    ~ReadLock() {
         if (held_) UnlockForReading(file_);
     }
-    TReadLock(const TReadLock&) = delete;
-    TReadLock& operator=(const TReadLock&) = delete;
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
 
 private:
     platform::File& file_;

@@ -21,27 +21,27 @@ const char* const kUsage =
     "Без таблицы программа открывает зарегистрированную, а при первом запуске\n"
     "предлагает её выбрать. Для работы из командной строки есть abonix-cli.\n";
 
-TCommandLine Only(TCommandLine::TAction action, std::string problem = {}) {
-    TCommandLine line;
+CommandLine Only(CommandLine::Request action, std::string problem = {}) {
+    CommandLine line;
     line.Action = action;
     line.Problem = std::move(problem);
     return line;
 }
 
-TCommandLine Bad(std::string problem) { return Only(TCommandLine::caBadUsage, std::move(problem)); }
+CommandLine Bad(std::string problem) { return Only(CommandLine::Request::BadUsage, std::move(problem)); }
 
 }  // namespace
 
-TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
-    TCommandLine line;
+CommandLine ReadCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
     bool optionsEnded = false;
     for (const std::string& arg : args) {
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
             continue;
         }
-        if (!optionsEnded && (arg == "-h" || arg == "--help")) return Only(TCommandLine::caHelp);
-        if (!optionsEnded && (arg == "-V" || arg == "--version")) return Only(TCommandLine::caVersion);
+        if (!optionsEnded && (arg == "-h" || arg == "--help")) return Only(CommandLine::Request::Help);
+        if (!optionsEnded && (arg == "-V" || arg == "--version")) return Only(CommandLine::Request::Version);
         if (!optionsEnded && arg.size() > 1 && arg[0] == '-') return Bad("неизвестный параметр «" + arg + "»");
         if (arg.empty()) return Bad("пустое имя таблицы");
         if (!line.Table.empty()) return Bad("можно назвать только одну таблицу, а названа ещё и «" + arg + "»");
@@ -50,12 +50,12 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
-int AnswerCommandLine(const TCommandLine& line, std::ostream& out, std::ostream& err) {
+int AnswerCommandLine(const CommandLine& line, std::ostream& out, std::ostream& err) {
     switch (line.Action) {
-        case TCommandLine::caHelp: out << kUsage; return kDone;
-        case TCommandLine::caVersion: out << "abonix " << ABONIX_VERSION << "\n"; return kDone;
-        case TCommandLine::caBadUsage:
-        case TCommandLine::caRun: break;
+        case CommandLine::Request::Help: out << kUsage; return kDone;
+        case CommandLine::Request::Version: out << "abonix " << ABONIX_VERSION << "\n"; return kDone;
+        case CommandLine::Request::BadUsage:
+        case CommandLine::Request::Run: break;
     }
     err << "abonix: " << line.Problem << "\nСправка: abonix --help\n";
     return kBadUsage;

@@ -10,9 +10,9 @@
 
 namespace ui {
 
-struct TCommandLine {
-    enum TAction { caRun, caHelp, caVersion, caBadUsage };
-    TAction Action = caRun;
+struct CommandLine {
+    enum class Request { Run, Help, Version, BadUsage };
+    Request Action = Request::Run;
     // The table to start on, as given (the file system's bytes); empty for
     // the registered one.
     std::string Table;
@@ -21,17 +21,17 @@ struct TCommandLine {
 };
 
 // `args` without the program's own name.
-TCommandLine ReadCommandLine(const std::vector<std::string>& args);
+CommandLine ReadCommandLine(const std::vector<std::string>& args);
 
-// What the program says for an action other than caRun, and its exit status:
+// What the program says for an action other than Request::Run, and its exit status:
 // 0 for the usage and the version, 2 for a bad usage.
-int AnswerCommandLine(const TCommandLine& line, std::ostream& out, std::ostream& err);
+int AnswerCommandLine(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // The same answer where the user sees it, with its exit status: the standard
 // streams on Linux. A Windows window program has no console of its own:
 // there the answer goes to standard output or error when it is redirected,
 // as for a script that asks, and into a message box otherwise, as Windows'
 // own window programs answer /? (mstsc, msiexec).
-int ShowCommandLineAnswer(const TCommandLine& line);
+int ShowCommandLineAnswer(const CommandLine& line);
 
 }  // namespace ui

@@ -4,6 +4,6 @@
 
 namespace ui {
 
-int ShowCommandLineAnswer(const TCommandLine& line) { return AnswerCommandLine(line, std::cout, std::cerr); }
+int ShowCommandLineAnswer(const CommandLine& line) { return AnswerCommandLine(line, std::cout, std::cerr); }
 
 }  // namespace ui

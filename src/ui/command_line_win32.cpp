@@ -36,7 +36,7 @@ bool WriteAll(HANDLE h, const std::string& text) {
 
 }  // namespace
 
-int ShowCommandLineAnswer(const TCommandLine& line) {
+int ShowCommandLineAnswer(const CommandLine& line) {
     std::ostringstream out;
     std::ostringstream err;
     const int status = AnswerCommandLine(line, out, err);

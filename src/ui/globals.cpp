@@ -4,7 +4,7 @@ namespace ui {
 
 TForm1* Form1 = nullptr;
 platform::Registry* Reg = nullptr;
-registration::TBaseInfo BaseInfo;
-registration::TOptions Options;
+registration::RegistrationBlock BaseInfo;
+registration::SettingsBlock Options;
 
 }  // namespace ui

@@ -22,9 +22,9 @@ extern TForm1* Form1;
 extern platform::Registry* Reg;
 
 // The program's one registration block; all zero before start-up.
-extern registration::TBaseInfo BaseInfo;
+extern registration::RegistrationBlock BaseInfo;
 
 // The program's one settings block; all zero before anything is restored.
-extern registration::TOptions Options;
+extern registration::SettingsBlock Options;
 
 }  // namespace ui

@@ -8,8 +8,8 @@
 #include "ui/widgets/application.h"
 
 int main(int argc, char** argv) {
-    const ui::TCommandLine line = ui::ReadCommandLine(platform::ProgramArgs(argc, argv));
-    if (line.Action != ui::TCommandLine::caRun) return ui::ShowCommandLineAnswer(line);
+    const ui::CommandLine line = ui::ReadCommandLine(platform::ProgramArgs(argc, argv));
+    if (line.Action != ui::CommandLine::Request::Run) return ui::ShowCommandLineAnswer(line);
     ui::PrepareApplication();
     // Qt is given no arguments: the table's name is not an option of its own.
     int qtArgc = argc > 0 ? 1 : 0;

@@ -21,7 +21,7 @@ QCollator StreetCollator() {
 
 // Eight bytes a step: a street field is some thirty bytes, read for every
 // record of the table.
-std::uint64_t TStreetList::TSeenValues::Hash(std::string_view s) {
+std::uint64_t StreetList::SeenValues::Hash(std::string_view s) {
     std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
     std::size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
@@ -36,7 +36,7 @@ std::uint64_t TStreetList::TSeenValues::Hash(std::string_view s) {
     return h ^ (h >> 31);
 }
 
-bool TStreetList::TSeenValues::Met(std::string_view value) {
+bool StreetList::SeenValues::Met(std::string_view value) {
     if (slots_.empty()) Grow();
     const std::uint64_t h = Hash(value);
     const std::size_t mask = slots_.size() - 1;
@@ -53,7 +53,7 @@ bool TStreetList::TSeenValues::Met(std::string_view value) {
     }
 }
 
-void TStreetList::TSeenValues::Grow() {
+void StreetList::SeenValues::Grow() {
     const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
     std::vector<std::int32_t> places(size, -1);
     std::vector<std::uint64_t> hashes(size, 0);
@@ -68,18 +68,18 @@ void TStreetList::TSeenValues::Grow() {
     hashes_.swap(hashes);
 }
 
-TStreetList::TStreetList() : collator_(StreetCollator()) {}
+StreetList::StreetList() : collator_(StreetCollator()) {}
 
-void TStreetList::AddDos(std::string_view dosValue) {
+void StreetList::AddDos(std::string_view dosValue) {
     if (seen_.Met(dosValue)) return;
     Insert(text::DosToWin(dosValue));
 }
 
-void TStreetList::AddDosRun(const TSeenValues& run) {
+void StreetList::AddDosRun(const SeenValues& run) {
     for (const std::string& value : run.Values()) AddDos(value);
 }
 
-void TStreetList::Insert(std::string winValue) {
+void StreetList::Insert(std::string winValue) {
     QString key = widgets::FromWin(winValue);
     const auto at = std::lower_bound(keys_.begin(), keys_.end(), key,
                                      [&](const QString& a, const QString& b) { return collator_.compare(a, b) < 0; });
@@ -89,7 +89,7 @@ void TStreetList::Insert(std::string winValue) {
     entries_.insert(entries_.begin() + index, std::move(winValue));
 }
 
-void TStreetList::DropBlankFirst() {
+void StreetList::DropBlankFirst() {
     if (entries_.empty()) return;
     const std::string& first = entries_.front();
     const bool blank =

@@ -18,15 +18,15 @@ namespace ui {
 // language (C or POSIX), since the streets are Russian.
 QCollator StreetCollator();
 
-class TStreetList {
+class StreetList {
 public:
-    TStreetList();
+    StreetList();
 
     // Every value met, byte for byte: most records repeat a street already
     // met, and this keeps them away from the collator. Open addressing in a
     // table of a power of two, at most half full: one probe for nearly
     // every record of a table.
-    class TSeenValues {
+    class SeenValues {
     public:
         // True when the value was met before; remembers it otherwise.
         bool Met(std::string_view value);
@@ -47,7 +47,7 @@ public:
     // Adds the values of a run of records, met there in that order, as
     // AddDos of each of the run's records would: only a value's first
     // record in the table counts.
-    void AddDosRun(const TSeenValues& run);
+    void AddDosRun(const SeenValues& run);
     // Removes the first entry when it holds nothing but blanks and control
     // characters.
     void DropBlankFirst();
@@ -58,7 +58,7 @@ private:
     void Insert(std::string winValue);
 
     QCollator collator_;
-    TSeenValues seen_;
+    SeenValues seen_;
     std::vector<std::string> entries_;  // code page 1251
     std::vector<QString> keys_;         // the same, for the collator
 };

@@ -28,12 +28,12 @@ class QTime;
 class QTimer;
 
 namespace registration {
-class TRegistrationKey;
+class RegistrationKey;
 }
 
 namespace ui {
 
-class TStreetList;
+class StreetList;
 using widgets::TRect;
 
 // What becomes of a window after its closing event.
@@ -88,12 +88,12 @@ public:
 
     // --- the main menu ---
     widgets::TMainMenu* MainMenu1;
-    widgets::TSubMenu* mm_Base;
+    widgets::SubMenu* mm_Base;
     widgets::TMenuItem* mmBase_fileopen;
     widgets::TMenuItem* mmBase_opt;
     widgets::TMenuItem* mmBase_1;
     widgets::TMenuItem* mmBase_exit;
-    widgets::TSubMenu* mmEdit;
+    widgets::SubMenu* mmEdit;
     widgets::TMenuItem* mmEdit_on;
     widgets::TMenuItem* mmEdit_off;
     widgets::TMenuItem* mmEdit_1;
@@ -103,19 +103,19 @@ public:
     widgets::TMenuItem* mmEdit_2;
     widgets::TMenuItem* mmEdit_save;
     widgets::TMenuItem* mmEdit_undo;
-    widgets::TSubMenu* mmFind;
+    widgets::SubMenu* mmFind;
     widgets::TMenuItem* mmFind_start;
     widgets::TMenuItem* mmFind_erase;
     widgets::TMenuItem* mmFind_1;
     widgets::TMenuItem* mmFind_startext;
     widgets::TMenuItem* mmFind_2;
     widgets::TMenuItem* mmFind_astyped;
-    widgets::TSubMenu* mmSort;
+    widgets::SubMenu* mmSort;
     widgets::TMenuItem* mmSort_tel;
     widgets::TMenuItem* mmSort_fio;
     widgets::TMenuItem* mmSort_adr;
     widgets::TMenuItem* mmSort_no;
-    widgets::TSubMenu* mmInfo;
+    widgets::SubMenu* mmInfo;
     widgets::TMenuItem* mmInfo_autor;
 
     // --- the grid's pop-up menu ---
@@ -160,8 +160,8 @@ public:
 
     // --- search panel ---
     // The kind of search btStartClick runs, kept in the Tag of btStart.
-    enum TSearchMode : int { smPlain = 0, smExtended = -1 };
-    TSearchMode SearchMode() const { return btStart->Tag == smExtended ? smExtended : smPlain; }
+    enum SearchModeTag : int { smPlain = 0, smExtended = -1 };
+    SearchModeTag SearchMode() const { return btStart->Tag == smExtended ? smExtended : smPlain; }
     void UpdateSearch();
     // "найдено: " and FoundCount.
     void ShowFoundCount();
@@ -182,28 +182,28 @@ public:
     // --- results grid ---
     // Whether the columns gave way to the vertical scroll bar, kept in the
     // Tag of DBTable.
-    enum TColumnFit : int { cfDesigned = 0, cfNarrowed = 1 };
-    TColumnFit ColumnFit() const { return DBTable->Tag == cfNarrowed ? cfNarrowed : cfDesigned; }
+    enum ColumnFitTag : int { cfDesigned = 0, cfNarrowed = 1 };
+    ColumnFitTag ColumnFit() const { return DBTable->Tag == cfNarrowed ? cfNarrowed : cfDesigned; }
     void ShowFound();
     void ClearFound();
     void FitColumns();
     int ScrollBarExtent() const;
-    void DBTableDrawCell(QObject* Sender, int ACol, int ARow, TRect Rect, widgets::TGridDrawStates State);
+    void DBTableDrawCell(QObject* Sender, int ACol, int ARow, TRect Rect, widgets::GridDrawStates State);
 
     // --- sort selection ---
     // The items of the sort box, in the order of the store's sort kinds.
-    enum TSortIndex : int { siTel = 0, siFIO = 1, siAdr = 2, siNone = 3 };
+    enum SortBoxIndex : int { siTel = 0, siFIO = 1, siAdr = 2, siNone = 3 };
     // The index that cbSortChange applied last, kept in the Tag of cbSort.
     int AppliedSort() const { return cbSort->Tag; }
     void cbSortChange(QObject* Sender);
-    void cbSortDrawItem(QObject* Control, int Index, TRect Rect, widgets::TOwnerDrawStates State);
+    void cbSortDrawItem(QObject* Control, int Index, TRect Rect, widgets::OwnerDrawStates State);
     void mmSort_telClick(QObject* Sender);
     void mmSort_fioClick(QObject* Sender);
     void mmSort_adrClick(QObject* Sender);
     void mmSort_noClick(QObject* Sender);
     // The order the applied sort lists in, as its arrows show it: none for
     // "без сортировки".
-    widgets::TSortOrder AppliedOrder() const;
+    widgets::SortDirection AppliedOrder() const;
     // What a screen reader hears after a sort: the order with its direction
     // and, with entries listed, their count.
     QString SortSpoken() const;
@@ -213,7 +213,7 @@ public:
     // The entry being changed or added.
     store::TBaseRec EditRec;
     // What a save does, kept in the Tag of mmEdit_edit.
-    enum TEditAction : int { eaNone = 0, eaChange = 1, eaAdd = 2 };
+    enum EditActionTag : int { eaNone = 0, eaChange = 1, eaAdd = 2 };
     int EditAction() const { return mmEdit_edit->Tag; }
     void EditOn();
     void EditOff();
@@ -236,7 +236,7 @@ public:
 
     // --- saved settings and closing ---
     // Restores the settings block from the registration key the start-up holds open.
-    void RestoreSettings(registration::TRegistrationKey& key);
+    void RestoreSettings(registration::RegistrationKey& key);
     void mmBase_optClick(QObject* Sender);
     void FormClose(QObject* Sender, TCloseAction& Action);
     void btExitClick(QObject* Sender);
@@ -305,7 +305,7 @@ private:
     // the table under its name is checked anew, and false says that the
     // handler's remaining steps are skipped.
     bool OnTheOpenTable(const std::function<void()>& operation);
-    void ReadStreets(TStreetList& streets);
+    void ReadStreets(StreetList& streets);
     void OpenAsRegistered();
     void ShowRegisteredCount();
     void KeepEditModeOffIfReadOnly();
@@ -330,7 +330,7 @@ private:
     bool typedWaiting_ = false;  // asked for while a search ran
 
     // Saved settings (telspr_settings.cpp).
-    void RestoreSearchAsTyped(registration::TRegistrationKey& key);
+    void RestoreSearchAsTyped(registration::RegistrationKey& key);
     void PlaceOnScreen(std::int32_t left, std::int32_t top);
     // The stored settings were looked at in this run: only then may closing
     // without the mark remove them (a start-up that failed earlier keeps them).
@@ -339,7 +339,7 @@ private:
     // Results grid (telspr_grid.cpp).
     bool HeaderCarriesArrow(int col) const;
     // The order a header tells a screen reader: its arrow's.
-    widgets::TSortOrder HeaderOrder(int col) const;
+    widgets::SortDirection HeaderOrder(int col) const;
     int HeaderArrowGap(int col) const;
     void SetEditAndDeleteEnabled(bool enabled);
     void ReadFoundCell(int col, int row, std::string& win1251) const;

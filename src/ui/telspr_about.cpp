@@ -21,15 +21,15 @@ void ScaleOuterSize(QWidget& window, double scale) {
 }
 
 // Stores the window's place when the opening ends, however it ends.
-class TKeepAboutPlace {
+class KeepAboutPlace {
 public:
-    explicit TKeepAboutPlace(const QWidget& window) : window_(window) {}
-    ~TKeepAboutPlace() {
+    explicit KeepAboutPlace(const QWidget& window) : window_(window) {}
+    ~KeepAboutPlace() {
         Options.SetAboutTop(window_.y());
         Options.SetAboutLeft(window_.x());
     }
-    TKeepAboutPlace(const TKeepAboutPlace&) = delete;
-    TKeepAboutPlace& operator=(const TKeepAboutPlace&) = delete;
+    KeepAboutPlace(const KeepAboutPlace&) = delete;
+    KeepAboutPlace& operator=(const KeepAboutPlace&) = delete;
 
 private:
     const QWidget& window_;
@@ -41,7 +41,7 @@ private:
 // the scaling or the showing.
 void TForm1::mmInfo_autorClick(QObject*) {
     const auto about = std::make_unique<dialogs::TForm2>(this);
-    const TKeepAboutPlace keepPlace(*about);
+    const KeepAboutPlace keepPlace(*about);
     // The window system's frame, where it tells it before the window is
     // shown, counts in the outer size and in the centring.
     about->winId();

@@ -39,7 +39,7 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
     Reg = nullptr;
     if (!registry) return;  // the start-up failed before it was made
 
-    registration::TRegistrationKey key(*registry, registration::TRegistrationKey::okExisting);
+    registration::RegistrationKey key(*registry, registration::RegistrationKey::Opening::Existing);
     if (!key.IsOpen()) {
         // Removed while the program ran: there is nowhere to store them.
         if (Options.SaveSettings())

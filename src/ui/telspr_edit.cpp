@@ -23,7 +23,7 @@ namespace {
 // The store cuts a value longer than its field, as it must: the user is told
 // beside the field as soon as the text grows past it, not after saving.
 // Held is the field's length, or 0 outside an edit.
-void WatchHeldLengths(TForm1& form, const std::function<int(store::TFieldIndex)>& held) {
+void WatchHeldLengths(TForm1& form, const std::function<int(store::FieldIndex)>& held) {
     SetHeldLength(*form.DBFIO, *form.DBFIO, held(store::fiFIO));
     SetHeldLength(*form.DBTel, *form.DBTel, held(store::fiTel));
     SetHeldLength(*form.DBUl->lineEdit(), *form.DBUl, held(store::fiUl));
@@ -64,8 +64,8 @@ void TForm1::BeginEdit() {
     btErase->setText(QStringLiteral("Отменть"));
     btErase->OnClick = [this](QObject* s) { mmEdit_undoClick(s); };
     SetEditingLock(true);
-    const store::TFieldLayout& layout = TelBase->FieldLayout();
-    WatchHeldLengths(*this, [&](store::TFieldIndex i) { return static_cast<int>(layout[i].Len); });
+    const store::FieldLayoutEntries& layout = TelBase->FieldLayout();
+    WatchHeldLengths(*this, [&](store::FieldIndex i) { return static_cast<int>(layout[i].Len); });
 }
 
 // "Пуск", not the form's "Поиск": the next search puts "Поиск" back.
@@ -75,7 +75,7 @@ void TForm1::EndEdit() {
     btErase->setText(QStringLiteral("Очистить"));
     btErase->OnClick = [this](QObject* s) { btEraseClick(s); };
     SetEditingLock(false);
-    WatchHeldLengths(*this, [](store::TFieldIndex) { return 0; });
+    WatchHeldLengths(*this, [](store::FieldIndex) { return 0; });
 }
 
 // While an entry is being changed or added, nothing may search, sort or
@@ -187,7 +187,7 @@ void TForm1::mmEdit_delClick(QObject* Sender) {
 // start-up registered the table before any edit was possible, so a missing
 // key was removed behind the program's back.
 void TForm1::WriteRegisteredCount() {
-    registration::TRegistrationKey key(*Reg, registration::TRegistrationKey::okExisting);
+    registration::RegistrationKey key(*Reg, registration::RegistrationKey::Opening::Existing);
     if (!key.IsOpen())
         throw std::runtime_error("Раздел реестра " + registration::ShownRegistrationKey() +
                                  " удалён другой программой, "

@@ -36,7 +36,7 @@ void TForm1::ReadFoundCell(int col, int row, std::string& win1251) const {
     if (!TelBase || row < 1 || row > FoundCount || col < 0 || col >= kColumns) return;
     std::array<std::string_view, store::kFieldCount> fields;
     TelBase->GetFoundFields(row, fields);
-    const store::TFieldIndex field = store::kFileOrder[static_cast<std::size_t>(col)];
+    const store::FieldIndex field = store::kFileOrder[static_cast<std::size_t>(col)];
     win1251.assign(fields[field]);
     text::DosToWinInPlace(win1251);
     win1251.resize(TelBase->FoundFieldLen(field), ' ');  // the list keeps no closing blanks
@@ -99,9 +99,9 @@ bool TForm1::HeaderCarriesArrow(int col) const {
     return (col == 2 || col == 3 || col == 4) && index == siAdr;
 }
 
-TSortOrder TForm1::HeaderOrder(int col) const {
-    if (!HeaderCarriesArrow(col)) return TSortOrder::None;
-    return SortDir < 0 ? TSortOrder::Ascending : TSortOrder::Descending;
+SortDirection TForm1::HeaderOrder(int col) const {
+    if (!HeaderCarriesArrow(col)) return SortDirection::None;
+    return SortDir < 0 ? SortDirection::Ascending : SortDirection::Descending;
 }
 
 int TForm1::HeaderArrowGap(int col) const {
@@ -110,7 +110,7 @@ int TForm1::HeaderArrowGap(int col) const {
     return ScaledGap(Scale, 10);
 }
 
-void TForm1::DBTableDrawCell(QObject*, int ACol, int ARow, TRect Rect, TGridDrawStates) {
+void TForm1::DBTableDrawCell(QObject*, int ACol, int ARow, TRect Rect, GridDrawStates) {
     TCanvas& canvas = DBTable->Canvas();
     const int th = canvas.TextHeight(QStringLiteral("T"));
     const int textTop = (Rect.Top + Rect.Bottom - th) / 2;

@@ -67,11 +67,11 @@ int TForm1::MenuBarHeight() const { return menuBar()->heightForWidth(client_->wi
 void TForm1::KeepBevel2AlongTop() { Bevel2->setGeometry(0, 0, client_->width(), Bevel2->height()); }
 
 void TForm1::CreateControls() {
-    Bevel1 = new TBevel(client_, QStringLiteral("Bevel1"), TBevel::TShape::bsBox, TBevelCut::bvRaised);
+    Bevel1 = new TBevel(client_, QStringLiteral("Bevel1"), TBevel::TBevelShape::bsBox, TBevelCut::bvRaised);
     Bevel1->setGeometry(384, 320, 135, 27);
     pbClock = new TPaintBox(client_, QStringLiteral("pbClock"));
     pbClock->setGeometry(387, 323, 128, 21);
-    Bevel2 = new TBevel(client_, QStringLiteral("Bevel2"), TBevel::TShape::bsTopLine, TBevelCut::bvLowered);
+    Bevel2 = new TBevel(client_, QStringLiteral("Bevel2"), TBevel::TBevelShape::bsTopLine, TBevelCut::bvLowered);
     Bevel2->resize(kClientWidth, 9);
     KeepBevel2AlongTop();
 
@@ -166,7 +166,7 @@ void TForm1::ConnectControls() {
     DBUl->OnKeyPress = [this](QObject* s, char& key) { DBFIOKeyPress(s, key); };
     // Text the table cannot keep is refused where it is typed or pasted.
     for (QWidget* field : std::initializer_list<QWidget*>{DBFIO, DBTel, DBDom, DBKv, DBUl}) {
-        TUnholdableEvent refuse = [field](QObject*, char32_t ch) {
+        UnholdableEvent refuse = [field](QObject*, char32_t ch) {
             ShowUnholdable(*field, ch);
             return false;
         };
@@ -175,7 +175,7 @@ void TForm1::ConnectControls() {
         else
             DBUl->OnUnholdable = refuse;
     }
-    DBTable->OnDrawCell = [this](QObject* s, int c, int r, TRect rect, TGridDrawStates st) {
+    DBTable->OnDrawCell = [this](QObject* s, int c, int r, TRect rect, GridDrawStates st) {
         DBTableDrawCell(s, c, r, rect, st);
     };
     DBTable->OnMouseDown = [this](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
@@ -185,7 +185,7 @@ void TForm1::ConnectControls() {
     DBTable->OnColumnOrder = [this](int col) { return HeaderOrder(col); };
     cbSort->OnDescribe = [this] { return SortOrderText(AppliedOrder()); };
     cbSort->OnChange = [this](QObject* s) { cbSortChange(s); };
-    cbSort->OnDrawItem = [this](QObject* s, int i, TRect rect, TOwnerDrawStates st) { cbSortDrawItem(s, i, rect, st); };
+    cbSort->OnDrawItem = [this](QObject* s, int i, TRect rect, OwnerDrawStates st) { cbSortDrawItem(s, i, rect, st); };
     pbClock->OnPaint = [this](QObject* s) { pbClockPaint(s); };
     QObject::connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(Timer1); }); });
     QObject::connect(typedSearch_, &QTimer::timeout, this, [this] { Guarded([this] { RunTypedSearch(); }); });

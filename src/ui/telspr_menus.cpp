@@ -10,7 +10,7 @@ using namespace widgets;
 
 namespace {
 
-TMenuItem* Item(TMenuItems& menu, const char* name, const char* caption, std::function<void(QObject*)> onClick,
+TMenuItem* Item(MenuItems& menu, const char* name, const char* caption, std::function<void(QObject*)> onClick,
                 const QKeySequence& key = {}) {
     auto* item = menu.Add(QString::fromUtf8(name), QString::fromUtf8(caption));
     item->OnClick = std::move(onClick);
@@ -18,7 +18,7 @@ TMenuItem* Item(TMenuItems& menu, const char* name, const char* caption, std::fu
     return item;
 }
 
-TMenuItem* Separator(TMenuItems& menu, const char* name) {
+TMenuItem* Separator(MenuItems& menu, const char* name) {
     return menu.Add(QString::fromUtf8(name), QStringLiteral("-"));
 }
 

@@ -22,7 +22,7 @@
 namespace ui {
 
 using namespace widgets;
-using registration::TRegistrationKey;
+using registration::RegistrationKey;
 using store::TelBase;
 
 namespace {
@@ -58,11 +58,11 @@ bool TForm1::SelectBase(bool Ask, bool MayCancel) {
     BaseInfo.SetRecCount(TelBase->FRecCount());
     TelBase->SeekRec(1);
 
-    TStreetList streets;
+    StreetList streets;
     ReadStreets(streets);
     streets.DropBlankFirst();
     BaseInfo.SetStreetCount(static_cast<std::int32_t>(streets.Entries().size()));
-    TRegistrationKey(*Reg, TRegistrationKey::okCreate).WriteRegistration(BaseInfo, streets.Entries());
+    RegistrationKey(*Reg, RegistrationKey::Opening::Create).WriteRegistration(BaseInfo, streets.Entries());
     OpenAsRegistered();
     return true;
 }
@@ -100,7 +100,7 @@ bool TForm1::TakeTableToOpen() {
 // table registered before, which the check then reads back.
 void TForm1::RegisterTableToOpen() {
     if (tableToOpen_.empty()) return;
-    TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadBlock(BaseInfo);
+    RegistrationKey(*Reg, RegistrationKey::Opening::Existing).ReadBlock(BaseInfo);
     const std::string registered = BaseInfo.BaseFileName();
     if (!TakeTableToOpen() || SameFile(BaseInfo.BaseFileName(), registered)) return;
     try {
@@ -109,7 +109,7 @@ void TForm1::RegisterTableToOpen() {
         ReportCurrentException();
         // A read that failed half-way left the named table open.
         CloseTable();
-        BaseInfo = registration::TBaseInfo{};
+        BaseInfo = registration::RegistrationBlock{};
     }
 }
 
@@ -149,12 +149,12 @@ void TForm1::OpenRegisteredTable() {
 // keeping the streets it meets; the runs then join the list in table order,
 // so that the list is the one a reading from the first record to the last
 // makes.
-void TForm1::ReadStreets(TStreetList& streets) {
-    THourGlass hourGlass;
+void TForm1::ReadStreets(StreetList& streets) {
+    HourGlass hourGlass;
     auto progress = std::make_unique<dialogs::TForm3>(this);
     progress->ShowAndPaint();
     progress->pb->SetMaxValue(BaseInfo.RecCount());
-    std::vector<TStreetList::TSeenValues> runs;
+    std::vector<StreetList::SeenValues> runs;
     const unsigned counted = TelBase->ReadFieldToEndInRuns(
         store::fiUl, [&](unsigned count) { runs.resize(count); },
         [&](unsigned run, std::string_view street) { runs[run].Met(street); },
@@ -187,7 +187,7 @@ void TForm1::EndProgram() {
 // The key is opened for each read, never across a registration, which
 // opens it for its own writes.
 void TForm1::CheckBase() {
-    TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadBlock(BaseInfo);
+    RegistrationKey(*Reg, RegistrationKey::Opening::Existing).ReadBlock(BaseInfo);
     while (!platform::File::Exists(BaseInfo.BaseFileName())) {
         ShowCut(QStringLiteral("Не могу найти файл ") + TablePathText(BaseInfo.BaseFileName()));
         SelectBase(true, false);
@@ -199,12 +199,12 @@ void TForm1::CheckBase() {
         SelectBase(false, false);
         TelBase->Open();
     }
-    auto streets = TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadStreets();
+    auto streets = RegistrationKey(*Reg, RegistrationKey::Opening::Existing).ReadStreets();
     if (!streets) {
         ShowMessage(QStringLiteral("Данные в реестре повреждены, сейчас произойдет их восстановление"));
         SelectBase(false, false);
         TelBase->Open();
-        streets = TRegistrationKey(*Reg, TRegistrationKey::okExisting).ReadStreets();
+        streets = RegistrationKey(*Reg, RegistrationKey::Opening::Existing).ReadStreets();
     }
     ShowRegisteredCount();
     DBUl->SetItems1251(streets.value_or(std::vector<std::string>{}));
@@ -272,7 +272,7 @@ void TForm1::mmBase_fileopenClick(QObject*) {
     } catch (...) {
         // The registration was not written: the table registered before
         // is opened again, and then the failure is told.
-        BaseInfo = registration::TBaseInfo{};
+        BaseInfo = registration::RegistrationBlock{};
         Guarded([this] { CheckBase(); });
         throw;
     }

@@ -18,18 +18,18 @@ namespace {
 
 // The Search button's caption for the length of a search, with its
 // repaints; "Поиск" comes back also when the search fails.
-class TSearchingCaption {
+class SearchingCaption {
 public:
-    explicit TSearchingCaption(TButton& button) : button_(button) {
+    explicit SearchingCaption(TButton& button) : button_(button) {
         button_.setText(QStringLiteral("Ищем"));
         button_.repaint();
     }
-    ~TSearchingCaption() {
+    ~SearchingCaption() {
         button_.setText(QStringLiteral("Поиск"));
         button_.repaint();
     }
-    TSearchingCaption(const TSearchingCaption&) = delete;
-    TSearchingCaption& operator=(const TSearchingCaption&) = delete;
+    SearchingCaption(const SearchingCaption&) = delete;
+    SearchingCaption& operator=(const SearchingCaption&) = delete;
 
 private:
     TButton& button_;
@@ -97,10 +97,10 @@ void TForm1::DBFIOKeyPress(QObject*, char& Key) {
 
 void TForm1::btStartClick(QObject*) {
     // A change asked for during this search is searched for after it.
-    struct TSearchRun {
+    struct SearchRun {
         TForm1& form;
-        explicit TSearchRun(TForm1& f) : form(f) { form.searching_ = true; }
-        ~TSearchRun() {
+        explicit SearchRun(TForm1& f) : form(f) { form.searching_ = true; }
+        ~SearchRun() {
             form.searching_ = false;
             if (form.typedWaiting_) {
                 form.typedWaiting_ = false;
@@ -108,7 +108,7 @@ void TForm1::btStartClick(QObject*) {
             }
         }
     } run(*this);
-    TSearchingCaption searching(*btStart);
+    SearchingCaption searching(*btStart);
     TBaseRec criteria;
     criteria.FIO = WinToDos(DBFIO->Text1251());
     criteria.Tel = WinToDos(DBTel->Text1251());
@@ -117,7 +117,7 @@ void TForm1::btStartClick(QObject*) {
     criteria.Kv = WinToDos(DBKv->Text1251());
     const bool listed = OnTheOpenTable([&] {
         try {
-            THourGlass hourGlass;
+            HourGlass hourGlass;
             FoundCount = SearchMode() == smExtended ? TelBase->FindExt(criteria) : TelBase->Find(criteria);
             if (FoundCount != 0) {
                 TelBase->SortFound(static_cast<std::uint8_t>(cbSort->currentIndex()));
@@ -159,9 +159,9 @@ void TForm1::pmAll_findClick(QObject* Sender) { btStartClick(Sender); }
 void TForm1::mmFind_startextClick(QObject* Sender) {
     btStart->Tag = smExtended;
     // Every later search is a plain one again, also after a failed one.
-    struct TPlainAgain {
+    struct PlainAgain {
         TButton* button;
-        ~TPlainAgain() { button->Tag = smPlain; }
+        ~PlainAgain() { button->Tag = smPlain; }
     } plainAgain{btStart};
     btStartClick(Sender);
 }

@@ -31,7 +31,7 @@ constexpr std::int32_t kFarAway = 1 << 24;
 
 // A block that is not binary data of 32 bytes, or one whose members hold a
 // value out of range, is ignored as a whole.
-void TForm1::RestoreSettings(registration::TRegistrationKey& key) {
+void TForm1::RestoreSettings(registration::RegistrationKey& key) {
     storedOptionsRead_ = true;
     RestoreSearchAsTyped(key);
     const auto stored = key.ReadOptions();
@@ -56,7 +56,7 @@ void TForm1::RestoreSettings(registration::TRegistrationKey& key) {
 }
 
 // Settings saved before the mark existed have no value for it: it stays off.
-void TForm1::RestoreSearchAsTyped(registration::TRegistrationKey& key) {
+void TForm1::RestoreSearchAsTyped(registration::RegistrationKey& key) {
     if (!key.HoldsSearchAsTyped()) return;
     const std::optional<bool> stored = key.ReadSearchAsTyped();
     if (!stored) {

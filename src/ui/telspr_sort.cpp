@@ -31,7 +31,7 @@ void TForm1::cbSortChange(QObject*) {
     if (i == AppliedSort()) SortDir = -SortDir;
     DBTable->Repaint();
     if (i != siNone && FoundCount > 0) {
-        std::optional<THourGlass> hourGlass;
+        std::optional<HourGlass> hourGlass;
         if (FoundCount > kQuickSortLimit) hourGlass.emplace();
         TelBase->SortFound(static_cast<std::uint8_t>(i));
         ShowFound();
@@ -41,10 +41,10 @@ void TForm1::cbSortChange(QObject*) {
     Announce(*cbSort, SortSpoken());
 }
 
-TSortOrder TForm1::AppliedOrder() const {
+SortDirection TForm1::AppliedOrder() const {
     const int i = AppliedSort();
-    if (i < siTel || i > siAdr) return TSortOrder::None;
-    return SortDir < 0 ? TSortOrder::Ascending : TSortOrder::Descending;
+    if (i < siTel || i > siAdr) return SortDirection::None;
+    return SortDir < 0 ? SortDirection::Ascending : SortDirection::Descending;
 }
 
 // "по адресу, по убыванию, найдено: 12", from the Sort menu's own captions.
@@ -52,7 +52,7 @@ QString TForm1::SortSpoken() const {
     const TMenuItem* items[] = {mmSort_tel, mmSort_fio, mmSort_adr, mmSort_no};
     const int i = AppliedSort();
     QString spoken = i >= siTel && i <= siNone ? QString(items[i]->text()).remove(QLatin1Char('&')) : QString();
-    if (AppliedOrder() != TSortOrder::None) spoken += QStringLiteral(", ") + SortOrderText(AppliedOrder());
+    if (AppliedOrder() != SortDirection::None) spoken += QStringLiteral(", ") + SortOrderText(AppliedOrder());
     if (i != siNone && FoundCount > 0) spoken += QStringLiteral(", ") + lbFind->text().trimmed();
     return spoken;
 }
@@ -90,7 +90,7 @@ void TForm1::DBTableMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::Keybo
 }
 
 // The box draws its own items; the arrow marks the order applied last.
-void TForm1::cbSortDrawItem(QObject*, int Index, TRect Rect, TOwnerDrawStates) {
+void TForm1::cbSortDrawItem(QObject*, int Index, TRect Rect, OwnerDrawStates) {
     TCanvas& canvas = cbSort->Canvas();
     const int th = canvas.TextHeight(QStringLiteral("T"));
     canvas.FillRect(Rect);

@@ -15,7 +15,7 @@
 namespace ui {
 
 using namespace widgets;
-using registration::TRegistrationKey;
+using registration::RegistrationKey;
 using store::TBase;
 using store::TelBase;
 
@@ -26,16 +26,16 @@ void TForm1::FormCreate(QObject*) {
     TelBase->SetLockWaitWatch(&lockWaitCursor_);
     Reg = new platform::Registry();
     ReportRegistryRecovery();
-    BaseInfo = registration::TBaseInfo{};  // every start begins from an empty block, the path empty
+    BaseInfo = registration::RegistrationBlock{};  // every start begins from an empty block, the path empty
     TakeOverOlderKey();
     bool registered = false;
     {
         // Not created here: a first start would delete it at once, and one
         // that ends in the first dialog is to leave nothing behind.
-        TRegistrationKey key(*Reg, TRegistrationKey::okExisting);
+        RegistrationKey key(*Reg, RegistrationKey::Opening::Existing);
         ClearFound();
         PrepareGrid();
-        Options = registration::TOptions{};  // nothing restored yet: every byte 0, SaveSettings off
+        Options = registration::SettingsBlock{};  // nothing restored yet: every byte 0, SaveSettings off
         registered = key.HoldsCurrentVersion();
     }
     if (!registered) {
@@ -51,7 +51,7 @@ void TForm1::FormCreate(QObject*) {
     CheckBase();
     FoundCount = 0;
     FillClockFace();
-    TRegistrationKey key(*Reg, TRegistrationKey::okCreate);
+    RegistrationKey key(*Reg, RegistrationKey::Opening::Create);
     Scale = ScreenPixelsPerInch() / 96.0;
     if (Scale != 1.0) ScaleWindow();
     SetUpSortBox();

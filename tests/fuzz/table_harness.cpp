@@ -38,7 +38,7 @@ void WriteBytes(std::string_view bytes, const std::string& path) {
     if (!out) Broken("the harness could not write its table file");
 }
 
-bool HasFieldLengths(const TBaseRec& rec, const store::TFieldLayout& layout) {
+bool HasFieldLengths(const TBaseRec& rec, const store::FieldLayoutEntries& layout) {
     return rec.Tel.size() == layout[store::fiTel].Len && rec.FIO.size() == layout[store::fiFIO].Len &&
            rec.Ul.size() == layout[store::fiUl].Len && rec.Dom.size() == layout[store::fiDom].Len &&
            rec.Kv.size() == layout[store::fiKv].Len;
@@ -211,10 +211,10 @@ std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool IsEndFinding(store::TFindingKind kind) {
-    using store::TFindingKind;
-    return kind == TFindingKind::CountDiffers || kind == TFindingKind::NoEndMark ||
-           kind == TFindingKind::BytesAfterEndMark || kind == TFindingKind::CutRecord;
+bool IsEndFinding(store::FindingKind kind) {
+    using store::FindingKind;
+    return kind == FindingKind::CountDiffers || kind == FindingKind::NoEndMark ||
+           kind == FindingKind::BytesAfterEndMark || kind == FindingKind::CutRecord;
 }
 
 // The check reads any bytes. A mend of what it finds mendable leaves the
@@ -222,8 +222,8 @@ bool IsEndFinding(store::TFindingKind kind) {
 // before the end but the count's.
 void CheckAndMend(std::string_view bytes, const std::string& path) {
     WriteBytes(bytes, path);
-    store::TTableCheck before;
-    if (store::CheckTable(path, before) != store::TCheckStatus::Done) return;
+    store::TableCheck before;
+    if (store::CheckTable(path, before) != store::CheckStatus::Done) return;
     for (const auto& f : before.findings)
         Check(f.offset >= 0 && f.offset <= before.fileSize, "a finding lies inside the file or at its end");
     if (!before.Mendable()) return;
@@ -234,10 +234,10 @@ void CheckAndMend(std::string_view bytes, const std::string& path) {
         Attempt([&] { base.Mend(); });
         Check(base.Close() == store::stDone, "an open table closes");
     }
-    store::TTableCheck after;
-    Check(store::CheckTable(path, after) == store::TCheckStatus::Done, "a mended table is checked");
+    store::TableCheck after;
+    Check(store::CheckTable(path, after) == store::CheckStatus::Done, "a mended table is checked");
     Check(std::none_of(after.findings.begin(), after.findings.end(),
-                       [](const store::TFinding& f) { return IsEndFinding(f.kind); }),
+                       [](const store::Finding& f) { return IsEndFinding(f.kind); }),
           "a mended table has its count and its end right");
     Check(after.wholeRecords == before.wholeRecords, "a mend keeps every whole record");
     const std::string mended = ReadBytes(path);

@@ -9,12 +9,12 @@
 
 namespace {
 
-using registration::TBaseInfo;
-using registration::TOptions;
+using registration::RegistrationBlock;
+using registration::SettingsBlock;
 
 // Surname first, then the phone: the store's order of its layout.
-store::TFieldLayout PhoneBookLayout() {
-    store::TFieldLayout layout;
+store::FieldLayoutEntries PhoneBookLayout() {
+    store::FieldLayoutEntries layout;
     const char* names[5] = {"FIO", "TEL", "UL", "DOM", "KV"};
     const std::uint16_t lens[5] = {30, 10, 30, 6, 5};
     for (std::size_t e = 0; e < 5; ++e) {
@@ -26,7 +26,7 @@ store::TFieldLayout PhoneBookLayout() {
 }
 
 TEST(BaseInfoTest, MembersStandAtTheirOffsets) {
-    TBaseInfo info;
+    RegistrationBlock info;
     info.SetRecCount(0x01020304);
     info.SetLayout(PhoneBookLayout());
     ASSERT_TRUE(info.SetBaseFileName("/t/book.dbf"));
@@ -52,7 +52,7 @@ TEST(BaseInfoTest, MembersStandAtTheirOffsets) {
 }
 
 TEST(BaseInfoTest, LayoutMatchesOnlyTheSameNamesAndLengths) {
-    TBaseInfo info;
+    RegistrationBlock info;
     info.SetLayout(PhoneBookLayout());
     EXPECT_TRUE(info.LayoutMatches(PhoneBookLayout()));
     auto longer = PhoneBookLayout();
@@ -68,7 +68,7 @@ TEST(BaseInfoTest, LayoutMatchesOnlyTheSameNamesAndLengths) {
 
 // Cutting a longer path would name another file.
 TEST(BaseInfoTest, APathLongerThan255BytesIsRefused) {
-    TBaseInfo info;
+    RegistrationBlock info;
     ASSERT_TRUE(info.SetBaseFileName("/a.dbf"));
     EXPECT_FALSE(info.SetBaseFileName(std::string(256, 'a')));
     EXPECT_EQ(info.BaseFileName(), "/a.dbf");
@@ -77,7 +77,7 @@ TEST(BaseInfoTest, APathLongerThan255BytesIsRefused) {
 }
 
 TEST(OptionsTest, OnlyValuesTheProgramCanRestoreAreRestorable) {
-    TOptions sound;
+    SettingsBlock sound;
     sound.SetSaveSettings(true);
     sound.SetSortIndex(3);
     sound.SetSavedSortDir(-1);
@@ -89,7 +89,7 @@ TEST(OptionsTest, OnlyValuesTheProgramCanRestoreAreRestorable) {
     };
     const Case cases[] = {{"mark 2", 0, 2}, {"sort index 4", 20, 4}, {"direction 0", 24, 0}, {"edit mode 2", 28, 2}};
     for (const auto& c : cases) {
-        TOptions bad = sound;
+        SettingsBlock bad = sound;
         bad.Raw()[c.at] = c.byte;
         if (c.at == 24) bad.SetSavedSortDir(0);
         EXPECT_FALSE(bad.Restorable()) << c.what;

@@ -18,13 +18,13 @@
 
 namespace {
 
-using registration::TRegistrationKey;
+using registration::RegistrationKey;
 
 // The registry file in a folder of the test's own, named before any
 // accessor exists: an accessor finds its file when it is made.
-class TOwnConfigHome {
+class OwnConfigHome {
 public:
-    TOwnConfigHome() { ::setenv("XDG_CONFIG_HOME", folder_.Path().c_str(), 1); }
+    OwnConfigHome() { ::setenv("XDG_CONFIG_HOME", folder_.Path().c_str(), 1); }
     const std::string& Path() const { return folder_.Path(); }
 
 private:
@@ -51,24 +51,24 @@ protected:
         other.WriteString(value, text);
     }
 
-    static registration::TBaseInfo Block(std::int32_t count) {
-        registration::TBaseInfo info;
+    static registration::RegistrationBlock Block(std::int32_t count) {
+        registration::RegistrationBlock info;
         info.SetRecCount(count);
         info.SetBaseFileName("/t/book.dbf");
         return info;
     }
 
-    TOwnConfigHome config_;
+    OwnConfigHome config_;
     platform::Registry reg;
 };
 
 // A start that ends before anything is registered leaves no file behind.
 TEST_F(RegistrationKeyTest, ReadingAMissingKeyCreatesNothing) {
     {
-        TRegistrationKey key(reg, TRegistrationKey::okExisting);
+        RegistrationKey key(reg, RegistrationKey::Opening::Existing);
         EXPECT_FALSE(key.IsOpen());
         EXPECT_FALSE(key.HoldsCurrentVersion());
-        registration::TBaseInfo info = Block(7);
+        registration::RegistrationBlock info = Block(7);
         EXPECT_FALSE(key.ReadBlock(info));
         EXPECT_EQ(info.RecCount(), 7);
         EXPECT_FALSE(key.ReadStreets());
@@ -81,7 +81,7 @@ TEST_F(RegistrationKeyTest, ReadingAMissingKeyCreatesNothing) {
     EXPECT_FALSE(RegistryFileExists());
 
     {
-        TRegistrationKey key(reg, TRegistrationKey::okCreate);
+        RegistrationKey key(reg, RegistrationKey::Opening::Create);
         EXPECT_TRUE(key.IsOpen());
     }
     EXPECT_TRUE(reg.KeyExists(registration::kRegistrationKey));
@@ -89,8 +89,8 @@ TEST_F(RegistrationKeyTest, ReadingAMissingKeyCreatesNothing) {
 
 TEST_F(RegistrationKeyTest, TheKeyClosesWithItsScopeAndOneAtATime) {
     {
-        TRegistrationKey key(reg, TRegistrationKey::okCreate);
-        EXPECT_THROW(TRegistrationKey(reg, TRegistrationKey::okExisting), std::logic_error);
+        RegistrationKey key(reg, RegistrationKey::Opening::Create);
+        EXPECT_THROW(RegistrationKey(reg, RegistrationKey::Opening::Existing), std::logic_error);
         key.WriteBlock(Block(3));  // the refused opening left this one open
     }
     // Closed: a value name now finds nothing, and a write has no key.
@@ -98,21 +98,21 @@ TEST_F(RegistrationKeyTest, TheKeyClosesWithItsScopeAndOneAtATime) {
     EXPECT_THROW(reg.WriteString("x", "y"), platform::RegistryError);
     // Also when a step inside the scope fails.
     try {
-        TRegistrationKey key(reg, TRegistrationKey::okExisting);
+        RegistrationKey key(reg, RegistrationKey::Opening::Existing);
         throw std::runtime_error("a step fails");
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(reg.ValueExists(registration::kValueIDBase));
-    TRegistrationKey again(reg, TRegistrationKey::okExisting);
+    RegistrationKey again(reg, RegistrationKey::Opening::Existing);
     EXPECT_TRUE(again.IsOpen());
 }
 
 TEST_F(RegistrationKeyTest, ARegistrationIsWrittenAndReadBack) {
     const std::vector<std::string> streets = {"\xCC\xE8\xF0\xE0  ", "say \"hi\"", "1,2"};  // "Мира  " in 1251
-    TRegistrationKey(reg, TRegistrationKey::okCreate).WriteRegistration(Block(12), streets);
-    TRegistrationKey key(reg, TRegistrationKey::okExisting);
+    RegistrationKey(reg, RegistrationKey::Opening::Create).WriteRegistration(Block(12), streets);
+    RegistrationKey key(reg, RegistrationKey::Opening::Existing);
     EXPECT_TRUE(key.HoldsCurrentVersion());
-    registration::TBaseInfo info;
+    registration::RegistrationBlock info;
     ASSERT_TRUE(key.ReadBlock(info));
     EXPECT_EQ(info.Raw(), Block(12).Raw());
     EXPECT_EQ(key.ReadStreets(), streets);
@@ -125,7 +125,7 @@ TEST_F(RegistrationKeyTest, ARegistrationIsWrittenAndReadBack) {
 // written just before is put back, and no start finds the block of one
 // table beside the streets of another.
 TEST_F(RegistrationKeyTest, ARegistrationThatCannotBeWrittenWholeIsPutBack) {
-    TRegistrationKey(reg, TRegistrationKey::okCreate).WriteRegistration(Block(1), {"a"});
+    RegistrationKey(reg, RegistrationKey::Opening::Create).WriteRegistration(Block(1), {"a"});
     const std::string file = config_.Path() + "/abonix/registry.reg";
     const std::string before = testkit::ReadFileBytes(file);
     std::vector<std::string> many;
@@ -139,7 +139,7 @@ TEST_F(RegistrationKeyTest, ARegistrationThatCannotBeWrittenWholeIsPutBack) {
     setrlimit(RLIMIT_FSIZE, &small);
     bool refused = false;
     try {
-        TRegistrationKey(reg, TRegistrationKey::okExisting).WriteRegistration(Block(2), many);
+        RegistrationKey(reg, RegistrationKey::Opening::Existing).WriteRegistration(Block(2), many);
     } catch (const platform::RegistryError&) {
         refused = true;
     }
@@ -148,8 +148,8 @@ TEST_F(RegistrationKeyTest, ARegistrationThatCannotBeWrittenWholeIsPutBack) {
 
     EXPECT_TRUE(refused);
     EXPECT_EQ(testkit::ReadFileBytes(file), before);
-    TRegistrationKey key(reg, TRegistrationKey::okExisting);
-    registration::TBaseInfo info;
+    RegistrationKey key(reg, RegistrationKey::Opening::Existing);
+    registration::RegistrationBlock info;
     ASSERT_TRUE(key.ReadBlock(info));
     EXPECT_EQ(info.RecCount(), 1);
     EXPECT_EQ(key.ReadStreets(), std::vector<std::string>{"a"});
@@ -174,10 +174,10 @@ TEST_F(RegistrationKeyTest, ValuesThatCannotBeUsedCountAsMissing) {
     for (const auto& c : cases) {
         reg.DeleteKey(registration::kRegistrationKey);
         c.store();
-        TRegistrationKey key(reg, TRegistrationKey::okExisting);
+        RegistrationKey key(reg, RegistrationKey::Opening::Existing);
         ASSERT_TRUE(key.IsOpen()) << c.what;
         EXPECT_EQ(key.HoldsCurrentVersion(), c.version) << c.what;
-        registration::TBaseInfo info = Block(5);
+        registration::RegistrationBlock info = Block(5);
         EXPECT_EQ(key.ReadBlock(info), c.block) << c.what;
         EXPECT_EQ(info.RecCount(), c.block ? 0x01010101 : 5) << c.what;
         EXPECT_EQ(key.ReadStreets().has_value(), c.streets) << c.what;
@@ -185,19 +185,19 @@ TEST_F(RegistrationKeyTest, ValuesThatCannotBeUsedCountAsMissing) {
 }
 
 TEST_F(RegistrationKeyTest, SettingsAreStoredRestoredAndRemoved) {
-    registration::TOptions options;
+    registration::SettingsBlock options;
     options.SetSaveSettings(true);
     options.SetMainTop(-40);
     options.SetSortIndex(2);
     options.SetSavedSortDir(1);
     {
-        TRegistrationKey key(reg, TRegistrationKey::okCreate);
+        RegistrationKey key(reg, RegistrationKey::Opening::Create);
         EXPECT_FALSE(key.HoldsOptions());
         key.RemoveOptions();  // nothing there: nothing happens
         key.WriteOptions(options);
     }
     {
-        TRegistrationKey key(reg, TRegistrationKey::okExisting);
+        RegistrationKey key(reg, RegistrationKey::Opening::Existing);
         ASSERT_TRUE(key.HoldsOptions());
         const auto restored = key.ReadOptions();
         ASSERT_TRUE(restored);
@@ -207,21 +207,21 @@ TEST_F(RegistrationKeyTest, SettingsAreStoredRestoredAndRemoved) {
     EXPECT_FALSE(Holds(registration::kValueOption));
 
     // Not restorable: another size, another type, a value out of range.
-    registration::TOptions outOfRange = options;
+    registration::SettingsBlock outOfRange = options;
     outOfRange.SetSortIndex(4);
     const std::string bytes(reinterpret_cast<const char*>(options.Raw().data()), 32);
     const std::string bad[] = {bytes.substr(0, 31),
                                std::string(reinterpret_cast<const char*>(outOfRange.Raw().data()), 32)};
     for (const auto& b : bad) {
         Store(registration::kValueOption, b);
-        EXPECT_FALSE(TRegistrationKey(reg, TRegistrationKey::okExisting).ReadOptions());
+        EXPECT_FALSE(RegistrationKey(reg, RegistrationKey::Opening::Existing).ReadOptions());
     }
     StoreText(registration::kValueOption, "1");
-    EXPECT_FALSE(TRegistrationKey(reg, TRegistrationKey::okExisting).ReadOptions());
+    EXPECT_FALSE(RegistrationKey(reg, RegistrationKey::Opening::Existing).ReadOptions());
 }
 
 TEST_F(RegistrationKeyTest, ForgettingTakesTheSettingsWithIt) {
-    TRegistrationKey(reg, TRegistrationKey::okCreate).WriteRegistration(Block(1), {});
+    RegistrationKey(reg, RegistrationKey::Opening::Create).WriteRegistration(Block(1), {});
     Store(registration::kValueOption, std::string(32, '\0'));
     registration::ForgetRegistration(reg);
     EXPECT_FALSE(reg.KeyExists(registration::kRegistrationKey));

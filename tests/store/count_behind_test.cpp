@@ -60,12 +60,12 @@ TEST_F(StoreTest, ACheckFindsTheCountOneShortAndTheMendSetsIt) {
     testkit::DbfTable behind = FiveRows();
     behind.countDelta = -1;
     OpenTable(behind);
-    store::TTableCheck check;
-    ASSERT_EQ(store::CheckTable(path_, check), store::TCheckStatus::Done);
+    store::TableCheck check;
+    ASSERT_EQ(store::CheckTable(path_, check), store::CheckStatus::Done);
     EXPECT_FALSE(check.Sound());
     EXPECT_TRUE(check.Mendable());
     EXPECT_EQ(check.wholeRecords, 5);
-    const store::TMendResult mend = base_->Mend();
+    const store::MendResult mend = base_->Mend();
     EXPECT_EQ(mend.oldCount, 4);
     EXPECT_EQ(mend.newCount, 5);
     EXPECT_EQ(FileBytes(), FiveRows().Bytes());

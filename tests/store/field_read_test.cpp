@@ -13,15 +13,15 @@ using store::SortDir;
 using store::TBase;
 using store::TBaseRec;
 
-struct TRun {
+struct FieldRun {
     std::vector<std::string> streets;
     std::int32_t curRec = 0;
     std::int32_t recCount = 0;
 };
 
 // What a ReadNext loop from record `from` to the end reads and leaves.
-TRun ByReadNext(TBase& base, std::int32_t from) {
-    TRun run;
+FieldRun ByReadNext(TBase& base, std::int32_t from) {
+    FieldRun run;
     base.SeekRec(from);
     TBaseRec rec;
     while (base.FCurRec() <= base.FRecCount()) {
@@ -35,8 +35,8 @@ TRun ByReadNext(TBase& base, std::int32_t from) {
     return run;
 }
 
-TRun ByFieldRead(TBase& base, std::int32_t from) {
-    TRun run;
+FieldRun ByFieldRead(TBase& base, std::int32_t from) {
+    FieldRun run;
     base.SeekRec(from);
     base.ReadFieldToEnd(store::fiUl, [&](std::string_view street) { run.streets.emplace_back(street); });
     run.curRec = base.FCurRec();
@@ -69,9 +69,9 @@ TEST_F(StoreTest, ReadingOneFieldToTheEndReadsAndLeavesWhatReadNextWould) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         OpenTable(c.table);
-        const TRun expected = ByReadNext(*base_, c.from);
+        const FieldRun expected = ByReadNext(*base_, c.from);
         OpenTable(c.table);
-        const TRun got = ByFieldRead(*base_, c.from);
+        const FieldRun got = ByFieldRead(*base_, c.from);
         EXPECT_EQ(got.streets, expected.streets);
         EXPECT_EQ(got.curRec, expected.curRec);
         EXPECT_EQ(got.recCount, expected.recCount);
@@ -83,16 +83,16 @@ TEST_F(StoreTest, ReadingOneFieldToTheEndReadsAndLeavesWhatReadNextWould) {
 
 // The read in runs, its runs' values joined in run order, with the runs it
 // made and the progress it told last.
-struct TRunsRead {
-    TRun run;
+struct RunsRead {
+    FieldRun run;
     unsigned made = 0;
     unsigned counted = 0;
     std::int64_t lastProgress = 0;
     bool progressFell = false;
 };
 
-TRunsRead ByRuns(TBase& base, std::int32_t from) {
-    TRunsRead read;
+RunsRead ByRuns(TBase& base, std::int32_t from) {
+    RunsRead read;
     std::vector<std::vector<std::string>> runs;
     base.SeekRec(from);
     read.counted = base.ReadFieldToEndInRuns(
@@ -141,9 +141,9 @@ TEST_F(StoreTest, ReadingOneFieldInRunsReadsAndLeavesWhatReadNextWould) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         OpenTable(c.table);
-        const TRun expected = ByReadNext(*base_, c.from);
+        const FieldRun expected = ByReadNext(*base_, c.from);
         OpenTable(c.table);
-        const TRunsRead got = ByRuns(*base_, c.from);
+        const RunsRead got = ByRuns(*base_, c.from);
         EXPECT_EQ(got.run.streets, expected.streets);
         EXPECT_EQ(got.run.curRec, expected.curRec);
         EXPECT_EQ(got.run.recCount, expected.recCount);
@@ -171,7 +171,7 @@ TEST_F(StoreTest, AFoundEntrysFieldsInPlaceAreThoseGetFoundCopies) {
             base_->PrefetchFound(i);  // a hint, harmless anywhere
             // The list keeps a field without its closing blanks; filled with
             // them to the field's length it is the copy's value.
-            const auto whole = [&](store::TFieldIndex f) {
+            const auto whole = [&](store::FieldIndex f) {
                 std::string value(fields[f]);
                 EXPECT_TRUE(value.empty() || value.back() != ' ') << value;
                 if (i >= 1 && i <= 5) value.resize(base_->FoundFieldLen(f), ' ');

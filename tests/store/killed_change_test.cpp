@@ -148,8 +148,8 @@ TEST_F(KilledChangeTest, AChangeKilledAtAnyWriteLeavesTheTableAsBeforeOrAfter) {
                              std::to_string(writes) + ", " + r.how);
                 KillAt(c, write);
                 const bool journal = std::filesystem::exists(store::DeleteJournalPath(path_));
-                store::TTableCheck check;
-                ASSERT_EQ(store::CheckTable(path_, check), store::TCheckStatus::Done);
+                store::TableCheck check;
+                ASSERT_EQ(store::CheckTable(path_, check), store::CheckStatus::Done);
                 if (journal) {
                     EXPECT_FALSE(check.Sound());
                 }

@@ -23,7 +23,7 @@ TEST_F(StoreTest, MendLeavesTheSoundTableOfTheWholeRecords) {
         std::int32_t countDelta;
         bool endMark;
         std::string trailer;
-        store::TMendResult result;
+        store::MendResult result;
     } cases[] = {
         {"count one more", 1, true, "", {5, 4, false, 0}},
         {"count one less", -1, true, "", {3, 4, false, 0}},
@@ -44,7 +44,7 @@ TEST_F(StoreTest, MendLeavesTheSoundTableOfTheWholeRecords) {
         t.endMark = c.endMark;
         t.trailer = c.trailer;
         OpenTable(t);
-        const store::TMendResult result = base_->Mend();
+        const store::MendResult result = base_->Mend();
         EXPECT_EQ(result.oldCount, c.result.oldCount);
         EXPECT_EQ(result.newCount, c.result.newCount);
         EXPECT_EQ(result.endMarkPut, c.result.endMarkPut);

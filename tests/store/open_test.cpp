@@ -22,13 +22,13 @@ TEST_F(StoreTest, OpenReadsCountLengthsAndLayoutInTelSecondOrder) {
     EXPECT_EQ(base_->FHeaderLen(), t.HeaderLen());
     EXPECT_EQ(base_->FRecLen(), t.RecLen());
     EXPECT_EQ(base_->FCurRec(), 1);
-    const store::TFieldLayout& layout = base_->FieldLayout();
+    const store::FieldLayoutEntries& layout = base_->FieldLayout();
     // Names keep the NULs after them.
-    EXPECT_EQ(layout[store::fiTel], (store::TFieldInfo{std::string("PHONE\0\0\0\0\0", 10), 7}));
-    EXPECT_EQ(layout[store::fiFIO], (store::TFieldInfo{std::string("NAME\0\0\0\0\0\0", 10), 200}));
-    EXPECT_EQ(layout[store::fiUl], (store::TFieldInfo{std::string("STR\0\0\0\0\0\0\0", 10), 25}));
-    EXPECT_EQ(layout[store::fiDom], (store::TFieldInfo{std::string("H\0\0\0\0\0\0\0\0\0", 10), 4}));
-    EXPECT_EQ(layout[store::fiKv], (store::TFieldInfo{"FLATNUMBER", 3}));
+    EXPECT_EQ(layout[store::fiTel], (store::FieldLayoutEntry{std::string("PHONE\0\0\0\0\0", 10), 7}));
+    EXPECT_EQ(layout[store::fiFIO], (store::FieldLayoutEntry{std::string("NAME\0\0\0\0\0\0", 10), 200}));
+    EXPECT_EQ(layout[store::fiUl], (store::FieldLayoutEntry{std::string("STR\0\0\0\0\0\0\0", 10), 25}));
+    EXPECT_EQ(layout[store::fiDom], (store::FieldLayoutEntry{std::string("H\0\0\0\0\0\0\0\0\0", 10), 4}));
+    EXPECT_EQ(layout[store::fiKv], (store::FieldLayoutEntry{"FLATNUMBER", 3}));
 }
 
 TEST_F(StoreTest, OpeningChangesNoByteOfTheFile) {

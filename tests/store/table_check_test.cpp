@@ -17,7 +17,7 @@
 
 namespace store {
 // A finding as its fields, where a test tells what it got.
-void PrintTo(const TFinding& f, std::ostream* os) {
+void PrintTo(const Finding& f, std::ostream* os) {
     *os << "{kind " << static_cast<int>(f.kind) << ", offset " << f.offset << ", " << f.a << ", " << f.b << ", " << f.c
         << "}";
 }
@@ -26,15 +26,15 @@ void PrintTo(const TFinding& f, std::ostream* os) {
 namespace storetest {
 namespace {
 
-using store::TFinding;
-using store::TFindingKind;
+using store::Finding;
+using store::FindingKind;
 using testkit::DbfRow;
 using testkit::DbfTable;
 
 constexpr std::int64_t kH = 193, kL = 82;  // the default five fields
 constexpr std::size_t kFieldLen[] = {10, 30, 30, 6, 5};
 constexpr std::size_t kFieldAt[] = {1, 11, 41, 71, 77};  // in the record, flag at 0
-constexpr store::TFieldIndex kField[] = {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv};
+constexpr store::FieldIndex kField[] = {store::fiTel, store::fiFIO, store::fiUl, store::fiDom, store::fiKv};
 
 std::int64_t OffsetOf(std::int64_t recNo) { return kH + (recNo - 1) * kL; }
 
@@ -57,13 +57,13 @@ DbfRow RowWith(std::size_t field, std::size_t at, char byte) {
 // The findings a check lists of the given ones, each kind's first `limit`,
 // and how many it leaves unlisted.
 struct Listed {
-    std::vector<TFinding> findings;
+    std::vector<Finding> findings;
     std::array<std::int64_t, store::kFindingKinds> unlisted{};
 };
-Listed ListOf(const std::vector<TFinding>& all, std::size_t limit) {
+Listed ListOf(const std::vector<Finding>& all, std::size_t limit) {
     Listed listed;
-    std::map<TFindingKind, std::size_t> seen;
-    for (const TFinding& f : all) {
+    std::map<FindingKind, std::size_t> seen;
+    for (const Finding& f : all) {
         if (seen[f.kind]++ < limit)
             listed.findings.push_back(f);
         else
@@ -74,10 +74,10 @@ Listed ListOf(const std::vector<TFinding>& all, std::size_t limit) {
 
 class TableCheckTest : public ::testing::Test {
 protected:
-    store::TTableCheck Check(const DbfTable& table, std::size_t limit) {
+    store::TableCheck Check(const DbfTable& table, std::size_t limit) {
         table.WriteTo(path_);
-        store::TTableCheck check;
-        EXPECT_EQ(store::CheckTable(path_, check, limit), store::TCheckStatus::Done);
+        store::TableCheck check;
+        EXPECT_EQ(store::CheckTable(path_, check, limit), store::CheckStatus::Done);
         return check;
     }
 
@@ -93,13 +93,13 @@ TEST_F(TableCheckTest, EveryByteValueIsTextOrForeignWhereverItStands) {
     } places[] = {{0, 0}, {0, 1}, {0, 2},  {0, 3},  {0, 4}, {0, 5}, {0, 6}, {0, 7},
                   {0, 9}, {1, 0}, {1, 29}, {2, 17}, {3, 5}, {4, 3}, {4, 4}};
     DbfTable table;
-    std::vector<TFinding> expected;
+    std::vector<Finding> expected;
     for (unsigned b = 0; b < 256; ++b) {
         for (const auto& p : places) {
             table.rows.push_back(RowWith(p.field, p.at, static_cast<char>(b)));
             const auto recNo = static_cast<std::int64_t>(table.rows.size());
             if (!Text(b))
-                expected.push_back({TFindingKind::ForeignByte,
+                expected.push_back({FindingKind::ForeignByte,
                                     OffsetOf(recNo) + static_cast<std::int64_t>(kFieldAt[p.field] + p.at), recNo, b,
                                     static_cast<std::int64_t>(kField[p.field])});
         }
@@ -116,24 +116,24 @@ constexpr int kRecords = 150'000;
 // last field, which must not be the one told unless it comes first.
 struct LongTable {
     DbfTable table;
-    std::vector<TFinding> findings;  // all of them, in file order
+    std::vector<Finding> findings;  // all of them, in file order
 };
 LongTable Long(bool endMark, std::int32_t countDelta) {
     const char foreign[] = {'\x00', '\x1F', '\x7F', '\xB0', '\xDF', '\xF2', '\xFF'};
     LongTable t;
     t.table.endMark = endMark;
     t.table.countDelta = countDelta;
-    if (countDelta != 0) t.findings.push_back({TFindingKind::CountDiffers, 4, kRecords + countDelta, kRecords});
+    if (countDelta != 0) t.findings.push_back({FindingKind::CountDiffers, 4, kRecords + countDelta, kRecords});
     t.table.rows.reserve(kRecords);
     for (int i = 1; i <= kRecords; ++i) {
         DbfRow row{{std::to_string(i), "Ivanov I.I.", "Lenina", std::to_string(i % 40), "12"}};
         const std::int64_t at = OffsetOf(i);
         if (i % 997 == 0) {
             row.flag = '*';
-            t.findings.push_back({TFindingKind::MarkedDeleted, at, i});
+            t.findings.push_back({FindingKind::MarkedDeleted, at, i});
         } else if (i % 1301 == 0) {
             row.flag = '#';
-            t.findings.push_back({TFindingKind::OddFlag, at, i, '#'});
+            t.findings.push_back({FindingKind::OddFlag, at, i, '#'});
         }
         if (i % 577 == 0) {
             const std::size_t k = static_cast<std::size_t>(i / 577);
@@ -141,12 +141,12 @@ LongTable Long(bool endMark, std::int32_t countDelta) {
             const char byte = foreign[k % std::size(foreign)];
             row.values[field] = With(kFieldLen[field], place, byte);
             if (field != 4) row.values[4] = With(5, 4, '\x01');
-            t.findings.push_back({TFindingKind::ForeignByte, at + static_cast<std::int64_t>(kFieldAt[field] + place), i,
+            t.findings.push_back({FindingKind::ForeignByte, at + static_cast<std::int64_t>(kFieldAt[field] + place), i,
                                   static_cast<unsigned char>(byte), static_cast<std::int64_t>(kField[field])});
         }
         t.table.rows.push_back(std::move(row));
     }
-    if (!endMark) t.findings.push_back({TFindingKind::NoEndMark, OffsetOf(kRecords + 1), -1});
+    if (!endMark) t.findings.push_back({FindingKind::NoEndMark, OffsetOf(kRecords + 1), -1});
     return t;
 }
 
@@ -173,8 +173,8 @@ TEST_F(TableCheckTest, ALongTableListsTheFindingsOfOneReadingInFileOrder) {
         EXPECT_EQ(onEveryCore.unlisted, expected.unlisted);
         if (!OneCoreCanBePinned()) continue;
         PinnedToCores pinned;
-        store::TTableCheck onOneCore;
-        EXPECT_EQ(store::CheckTable(path_, onOneCore, c.limit), store::TCheckStatus::Done);
+        store::TableCheck onOneCore;
+        EXPECT_EQ(store::CheckTable(path_, onOneCore, c.limit), store::CheckStatus::Done);
         EXPECT_EQ(onOneCore.findings, expected.findings);
         EXPECT_EQ(onOneCore.unlisted, expected.unlisted);
     }

@@ -19,7 +19,7 @@
 namespace uitest {
 namespace {
 
-class AboutTest : public TSessionTest {};
+class AboutTest : public SessionTest {};
 
 QPoint Centred(const QWidget& window) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

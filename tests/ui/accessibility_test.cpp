@@ -13,15 +13,15 @@
 namespace uitest {
 namespace {
 
-class AccessibilityTest : public TFormTest {
+class AccessibilityTest : public FormTest {
 protected:
     void SetUp() override {
         QAccessible::setActive(true);  // as when a reader listens from the start
-        TFormTest::SetUp();
+        FormTest::SetUp();
         ShowActive();
     }
     void TearDown() override {
-        TFormTest::TearDown();
+        FormTest::TearDown();
         QAccessible::setActive(false);
     }
     static QString Name(QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); }
@@ -78,13 +78,13 @@ TEST_F(AccessibilityTest, FieldsReadTheirLabelTheirKindAndTheirText) {
 
 // The items of a combo box's list as a reader finds them, and which of
 // them are selected.
-struct TListSeen {
+struct ListSeen {
     std::vector<QString> items;
     std::vector<QString> selected;
 };
 
-TListSeen ListOf(QAccessibleInterface* box) {
-    TListSeen seen;
+ListSeen ListOf(QAccessibleInterface* box) {
+    ListSeen seen;
     QAccessibleInterface* list = nullptr;
     for (int i = 0; i < box->childCount(); ++i) {
         if (box->child(i) && box->child(i)->role() == QAccessible::List) list = box->child(i);
@@ -119,7 +119,7 @@ TEST_F(AccessibilityTest, SortBoxTellsItsOrder) {
         QAccessibleTextInterface* shown = box->textInterface();
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->text(0, shown->characterCount()), QString::fromUtf8(c.value));
-        const TListSeen list = ListOf(box);
+        const ListSeen list = ListOf(box);
         EXPECT_EQ(list.items, items);
         EXPECT_EQ(list.selected, std::vector<QString>{QString::fromUtf8(c.value)});
     }
@@ -148,7 +148,7 @@ TEST_F(AccessibilityTest, StreetFieldKeepsItsNameAndReadsItsTextAsValue) {
         c.fill();
         EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Улица"));
         EXPECT_EQ(box->text(QAccessible::Value).trimmed(), QString::fromUtf8(c.value));
-        const TListSeen list = ListOf(box);
+        const ListSeen list = ListOf(box);
         EXPECT_EQ(list.items, (std::vector<QString>{"Ленина", "Мира", "Садовая"}));
         EXPECT_EQ(list.selected, c.selected);
     }

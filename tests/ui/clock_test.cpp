@@ -15,18 +15,18 @@
 namespace uitest {
 namespace {
 
-class ClockTest : public TFormTest {
+class ClockTest : public FormTest {
 protected:
     // What one tick with the time text t draws.
     std::vector<std::string> Tick(const char* t) {
-        TRecordingCanvas canvas;
-        widgets::TPaintBox::TDrawingOn drawing(*form->pbClock, canvas);
+        RecordingCanvas canvas;
+        widgets::TPaintBox::DrawingOn drawing(*form->pbClock, canvas);
         form->ShowTimeText(QString::fromLatin1(t));
         return canvas.Log;
     }
     std::vector<std::string> Paint() {
-        TRecordingCanvas canvas;
-        widgets::TPaintBox::TDrawingOn drawing(*form->pbClock, canvas);
+        RecordingCanvas canvas;
+        widgets::TPaintBox::DrawingOn drawing(*form->pbClock, canvas);
         form->pbClockPaint(form->pbClock);
         return canvas.Log;
     }

@@ -7,35 +7,35 @@
 
 namespace {
 
-using ui::TCommandLine;
+using ui::CommandLine;
 
 TEST(CommandLineTest, OneTableAndTheOptionsADesktopProgramAnswers) {
     struct Case {
         std::vector<std::string> args;
-        TCommandLine::TAction action;
+        CommandLine::Request action;
         std::string table;
     };
     const Case cases[] = {
-        {{}, TCommandLine::caRun, ""},
-        {{"book.dbf"}, TCommandLine::caRun, "book.dbf"},
-        {{"--", "-dash.dbf"}, TCommandLine::caRun, "-dash.dbf"},
-        {{"--", "--help"}, TCommandLine::caRun, "--help"},
-        {{"-"}, TCommandLine::caRun, "-"},
-        {{"--help"}, TCommandLine::caHelp, ""},
-        {{"book.dbf", "-h"}, TCommandLine::caHelp, ""},
-        {{"-V"}, TCommandLine::caVersion, ""},
-        {{"--version", "-x"}, TCommandLine::caVersion, ""},
-        {{"-x"}, TCommandLine::caBadUsage, ""},
-        {{"-platform", "offscreen"}, TCommandLine::caBadUsage, ""},
-        {{"a.dbf", "b.dbf"}, TCommandLine::caBadUsage, ""},
-        {{""}, TCommandLine::caBadUsage, ""},
+        {{}, CommandLine::Request::Run, ""},
+        {{"book.dbf"}, CommandLine::Request::Run, "book.dbf"},
+        {{"--", "-dash.dbf"}, CommandLine::Request::Run, "-dash.dbf"},
+        {{"--", "--help"}, CommandLine::Request::Run, "--help"},
+        {{"-"}, CommandLine::Request::Run, "-"},
+        {{"--help"}, CommandLine::Request::Help, ""},
+        {{"book.dbf", "-h"}, CommandLine::Request::Help, ""},
+        {{"-V"}, CommandLine::Request::Version, ""},
+        {{"--version", "-x"}, CommandLine::Request::Version, ""},
+        {{"-x"}, CommandLine::Request::BadUsage, ""},
+        {{"-platform", "offscreen"}, CommandLine::Request::BadUsage, ""},
+        {{"a.dbf", "b.dbf"}, CommandLine::Request::BadUsage, ""},
+        {{""}, CommandLine::Request::BadUsage, ""},
     };
     for (const auto& c : cases) {
-        const TCommandLine line = ui::ReadCommandLine(c.args);
+        const CommandLine line = ui::ReadCommandLine(c.args);
         const std::string what = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(line.Action, c.action) << what;
         EXPECT_EQ(line.Table, c.table) << what;
-        EXPECT_EQ(line.Action == TCommandLine::caBadUsage, !line.Problem.empty()) << what;
+        EXPECT_EQ(line.Action == CommandLine::Request::BadUsage, !line.Problem.empty()) << what;
     }
 }
 

@@ -27,13 +27,13 @@ namespace {
 using store::TelBase;
 using widgets::TMenuItem;
 
-class EditModeTest : public TSessionTest {};
+class EditModeTest : public SessionTest {};
 
 std::string Utf8FromDos(const std::string& dos) { return text::Cp1251ToUtf8(DosToWin(dos)); }
 
 // The commands whose enabled state edit mode sets, in groups that always
 // move together, and the five search commands that follow the fields.
-struct TGroup {
+struct EditGroup {
     const char* name;
     std::vector<std::function<bool(const ui::TForm1&)>> members;
 };
@@ -42,9 +42,9 @@ std::function<bool(const ui::TForm1&)> Item(TMenuItem* ui::TForm1::*item) {
     return [item](const ui::TForm1& f) { return (f.*item)->isEnabled(); };
 }
 
-const std::vector<TGroup>& Groups() {
+const std::vector<EditGroup>& Groups() {
     using F = ui::TForm1;
-    static const std::vector<TGroup> groups{
+    static const std::vector<EditGroup> groups{
         {"edit", {Item(&F::mmEdit_edit), Item(&F::pmSort_edit)}},
         {"ins", {Item(&F::mmEdit_ins), Item(&F::pmSort_ins), Item(&F::pmAll_ins)}},
         {"del", {Item(&F::mmEdit_del), Item(&F::pmSort_del)}},
@@ -451,12 +451,12 @@ TEST_F(EditModeTest, ClosingDuringAnEditDropsItAndRemembersEditModeOn) {
 // Another program changed the record between the search and the change or
 // the delete: nothing is written over its change, and the user is told.
 // A change of the first entry listed, and its delete, as a person makes them.
-struct TEditAct {
+struct EditStep {
     const char* what;
     std::function<void(ui::TForm1&)> act;
 };
-const std::vector<TEditAct>& ChangeAndDelete() {
-    static const std::vector<TEditAct> acts{
+const std::vector<EditStep>& ChangeAndDelete() {
+    static const std::vector<EditStep> acts{
         {"change",
          [](ui::TForm1& f) {
              f.mmEdit_edit->Click();

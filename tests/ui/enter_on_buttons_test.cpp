@@ -15,18 +15,18 @@ void Type(QWidget* w, const QString& text) {
     for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-struct TEnterKey {
+struct EnterKeyCase {
     const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
 };
 
-const TEnterKey kEnterKeys[] = {
+const EnterKeyCase kEnterKeys[] = {
     {"Enter", Qt::Key_Return, Qt::NoModifier},
     {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
 };
 
-class EnterOnButtonsTest : public TSessionTest {
+class EnterOnButtonsTest : public SessionTest {
 protected:
     void Fresh() {
         RegisterTable(SmallPhoneBook());
@@ -35,7 +35,7 @@ protected:
     }
     // Moves the focus from the surname field to the button with Tab, as a
     // user does, and presses the key there.
-    void TabToAndPress(QWidget* button, const TEnterKey& key) {
+    void TabToAndPress(QWidget* button, const EnterKeyCase& key) {
         form->DBFIO->setFocus();
         for (int i = 0; i < 10 && QApplication::focusWidget() != button; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

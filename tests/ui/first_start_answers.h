@@ -12,15 +12,15 @@
 
 namespace uitest {
 
-class TFirstStartAnswers : public widgets::TUserDialogs {
+class FirstStartAnswers : public widgets::DialogProvider {
 public:
-    explicit TFirstStartAnswers(QString table) : table_(std::move(table)) { widgets::SetUserDialogs(this); }
-    ~TFirstStartAnswers() override { widgets::SetUserDialogs(nullptr); }
-    TFirstStartAnswers(const TFirstStartAnswers&) = delete;
-    TFirstStartAnswers& operator=(const TFirstStartAnswers&) = delete;
+    explicit FirstStartAnswers(QString table) : table_(std::move(table)) { widgets::SetUserDialogs(this); }
+    ~FirstStartAnswers() override { widgets::SetUserDialogs(nullptr); }
+    FirstStartAnswers(const FirstStartAnswers&) = delete;
+    FirstStartAnswers& operator=(const FirstStartAnswers&) = delete;
 
     void Message(const QString&, const QString&) override {}
-    std::optional<QString> OpenFile(const widgets::TOpenFileRequest&) override { return table_; }
+    std::optional<QString> OpenFile(const widgets::OpenFileRequest&) override { return table_; }
 
 private:
     QString table_;

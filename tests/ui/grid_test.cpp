@@ -43,7 +43,7 @@ void SetWidths(widgets::TStringGrid& grid, const Widths& w) {
     for (int c = 0; c < 5; ++c) grid.SetColWidths(c, w[static_cast<std::size_t>(c)]);
 }
 
-class FitColumnsTest : public TFormTest {};
+class FitColumnsTest : public FormTest {};
 
 // How far a column gives way: the designed 16 pixels (scaled), or the
 // style's own scroll bar where that is wider. The platforms really differ
@@ -54,16 +54,16 @@ int GiveWay(const QWidget& grid, int designed) {
 }
 
 TEST_F(FitColumnsTest, NarrowsOneColumnForLongListsAndWidensItBack) {
-    using TColumnFit = ui::TForm1::TColumnFit;
-    using enum ui::TForm1::TColumnFit;
+    using ColumnFitTag = ui::TForm1::ColumnFitTag;
+    using enum ui::TForm1::ColumnFitTag;
     struct Case {
         const char* what;
         int ppi;
         Widths before;
-        TColumnFit fit;
+        ColumnFitTag fit;
         int found;
         Widths after;
-        TColumnFit fitAfter;
+        ColumnFitTag fitAfter;
     };
     // At 96 pixels per inch the columns fill 505 of the grid's 513 pixels as
     // designed; at 120, 633 of 641.
@@ -191,7 +191,7 @@ TEST_F(FitColumnsTest, ScaledWindowAsInTheWorkedExample) {
 // Each case draws one cell through DBTableDrawCell on a recording canvas,
 // whose text is 6 pixels a character wide and 13 high. At scale 1 the
 // columns start at 0, 66, 237, 393 and 444; the header row is 17 high.
-TEST_F(TFormTest, DrawCellPlacesCaptionArrowPhoneMarkAndText) {
+TEST_F(FormTest, DrawCellPlacesCaptionArrowPhoneMarkAndText) {
     struct Case {
         const char* what;
         double scale;
@@ -309,8 +309,8 @@ TEST_F(TFormTest, DrawCellPlacesCaptionArrowPhoneMarkAndText) {
         form->cbSort->SetItemIndex(c.sortIndex);
         SortDir = c.sortDir;
         form->FoundCount = c.foundCount;
-        TRecordingCanvas canvas;
-        widgets::TStringGrid::TDrawingOn drawing(*form->DBTable, canvas);
+        RecordingCanvas canvas;
+        widgets::TStringGrid::DrawingOn drawing(*form->DBTable, canvas);
         form->DBTableDrawCell(form->DBTable, c.col, c.row, c.rect, 0);
         EXPECT_EQ(canvas.Log, c.log);
     }
@@ -321,7 +321,7 @@ TEST_F(TFormTest, DrawCellPlacesCaptionArrowPhoneMarkAndText) {
 
 std::string Dos(const char* utf8) { return WinToDos(*text::Utf8ToCp1251(utf8)); }
 
-class FoundListTest : public TFormTest {
+class FoundListTest : public FormTest {
 protected:
     void OpenTable(int rows) {
         testkit::DbfTable table;
@@ -339,7 +339,7 @@ protected:
     void TearDown() override {
         TelBase = nullptr;
         base.reset();
-        TFormTest::TearDown();
+        FormTest::TearDown();
     }
     void Search() {
         form->FoundCount = TelBase->Find(TBaseRec{});
@@ -457,9 +457,9 @@ TEST_F(StringGridTest, DrawCellEventFollowsTheGridsOwnDrawingWithTheStateColours
     grid.SetRowCount(3);
     grid.SetCellText(1, 2, QStringLiteral("Мира"));
     grid.SetRow(2);
-    TRecordingCanvas canvas;
+    RecordingCanvas canvas;
     std::vector<std::string> seen;
-    grid.OnDrawCell = [&](QObject*, int col, int row, widgets::TRect, widgets::TGridDrawStates state) {
+    grid.OnDrawCell = [&](QObject*, int col, int row, widgets::TRect, widgets::GridDrawStates state) {
         // The grid has just filled the cell and written its text.
         const auto& log = canvas.Log;
         ASSERT_GE(log.size(), 2u);
@@ -544,7 +544,7 @@ protected:
 };
 
 TEST_F(ReadDataRowsTest, PaintingAsksOnlyForTheCellsInView) {
-    TRecordingCanvas canvas;
+    RecordingCanvas canvas;
     grid.PaintCells(canvas);
     // Rows of 15 pixels and their lines, under the header.
     const int inView = grid.viewport()->height() / 16;
@@ -561,7 +561,7 @@ TEST_F(ReadDataRowsTest, PaintingAsksOnlyForTheCellsInView) {
 
     asked.clear();
     grid.SetRow(kRows - 1);
-    TRecordingCanvas atTheEnd;
+    RecordingCanvas atTheEnd;
     grid.PaintCells(atTheEnd);
     for (const auto& [col, row] : asked) EXPECT_GE(row, kRows - inView);
     EXPECT_EQ(grid.CellBytes(2, kRows - 1), "r10000000c2  ");
@@ -707,7 +707,7 @@ TEST_F(ReadDataRowsTest, WithoutAReaderTheDataRowsAreEmptyAgain) {
 // --- the compact cell store ---
 
 TEST(GridCellsTest, KeepsEveryCellThroughRewritesShrinkingAndGrowing) {
-    widgets::TGridCells cells(3, 4);
+    widgets::GridCells cells(3, 4);
     cells.Set(0, 1, "a");
     cells.Set(1, 1, "bb");
     cells.Set(2, 3, std::string(300, 'x'));  // a length of two bytes
@@ -732,7 +732,7 @@ TEST(GridCellsTest, KeepsEveryCellThroughRewritesShrinkingAndGrowing) {
 }
 
 TEST(GridCellsTest, ListFilledRowByRowHoldsNoMoreThanItsTextAndLengths) {
-    widgets::TGridCells cells(5, 1);
+    widgets::GridCells cells(5, 1);
     const int rows = 20000;
     cells.SetRowCount(rows + 1);
     std::size_t text = 0;

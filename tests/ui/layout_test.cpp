@@ -18,7 +18,7 @@ namespace {
 
 using widgets::TMenuItem;
 
-class LayoutTest : public TFormTest {};
+class LayoutTest : public FormTest {};
 
 QString TextOf(QWidget* w) {
     if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
@@ -236,7 +236,7 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsKeysAndInitialStates) {
     // Each menu lists exactly these items, in this order.
     std::map<QString, QStringList> expectedOrder;
     for (const auto& c : cases) expectedOrder[QString::fromUtf8(c.menu)] << QString::fromUtf8(c.name);
-    const std::map<QString, widgets::TMenuItems*> menus{
+    const std::map<QString, widgets::MenuItems*> menus{
         {"mm_Base", form->mm_Base}, {"mmEdit", form->mmEdit}, {"mmFind", form->mmFind}, {"mmSort", form->mmSort},
         {"mmInfo", form->mmInfo},   {"pmSort", form->pmSort}, {"pmAll", form->pmAll}};
     for (const auto& [name, menu] : menus) {

@@ -14,7 +14,7 @@ namespace {
 
 using store::TelBase;
 
-class LockWaitTest : public TSessionTest {};
+class LockWaitTest : public SessionTest {};
 
 TEST_F(LockWaitTest, ASaveHeldUpByAReaderShowsTheHourglassAndIsWrittenAfterTheRelease) {
     RegisterTable(SmallPhoneBook());

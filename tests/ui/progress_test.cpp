@@ -76,7 +76,7 @@ TEST(GaugeTest, BarFillsFromTheLeftInProportion) {
     EXPECT_EQ(image.pixelColor(1 + 95, 3), QColor(Qt::white));
 }
 
-class ProgressWindowTest : public TFormTest {};
+class ProgressWindowTest : public FormTest {};
 
 TEST_F(ProgressWindowTest, LaidOutOwnedAndFreed) {
     struct Case {

@@ -18,13 +18,13 @@
 namespace uitest {
 namespace {
 
-struct TFileDialogTexts {
+struct FileDialogTexts {
     QString accept, cancel, lookIn, fileName, fileType;
 };
 
 // The texts of the dialog the program itself opens, read while it is open.
-TFileDialogTexts TextsOfTheProgramsFileDialog() {
-    TFileDialogTexts texts;
+FileDialogTexts TextsOfTheProgramsFileDialog() {
+    FileDialogTexts texts;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
@@ -49,7 +49,7 @@ TFileDialogTexts TextsOfTheProgramsFileDialog() {
 }
 
 TEST(QtTranslationsTest, TheFileDialogReadsInRussian) {
-    const TFileDialogTexts texts = TextsOfTheProgramsFileDialog();
+    const FileDialogTexts texts = TextsOfTheProgramsFileDialog();
     EXPECT_EQ(texts.accept, QStringLiteral("&Открыть"));
     EXPECT_EQ(texts.cancel, QStringLiteral("Отмена"));
     EXPECT_EQ(texts.lookIn, QStringLiteral("Перейти к:"));

@@ -10,11 +10,11 @@ namespace {
 
 using store::TelBase;
 
-class ReadOnlyTableTest : public TSessionTest {
+class ReadOnlyTableTest : public SessionTest {
 protected:
     bool EditingShown() const { return form->mmEdit_edit->isVisible(); }
     bool ToldReadOnly() const {
-        for (const TShownMessage& m : dialogs.Messages)
+        for (const ShownMessage& m : dialogs.Messages)
             if (m.Text.contains(QStringLiteral("только для чтения"))) return true;
         return false;
     }

@@ -93,24 +93,24 @@ std::string Street(const char* utf8, std::size_t len) {
     return s;
 }
 
-void TStartTest::TearDown() {
+void StartTest::TearDown() {
     form.reset();
     widgets::SetScreenPixelsPerInch(std::nullopt);
 }
 
-void TStartTest::Start(const std::string& tableArgument) {
+void StartTest::Start(const std::string& tableArgument) {
     form.reset();
     widgets::SetScreenPixelsPerInch(96);
     form = std::make_unique<ui::TForm1>(tableArgument);
 }
 
-std::vector<QString> TStartTest::MessageTexts() const {
+std::vector<QString> StartTest::MessageTexts() const {
     std::vector<QString> texts;
     for (const auto& m : dialogs.Messages) texts.push_back(m.Text);
     return texts;
 }
 
-std::string TStartTest::WriteTable(const testkit::DbfTable& table, const std::string& name) {
+std::string StartTest::WriteTable(const testkit::DbfTable& table, const std::string& name) {
     const std::string path = folder.Table(name);
     table.WriteTo(path);
     return path;

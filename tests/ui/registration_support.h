@@ -43,7 +43,7 @@ inline const QString kWelcome = QStringLiteral("Зеноб благодарит 
 
 inline QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-class TStartTest : public ::testing::Test {
+class StartTest : public ::testing::Test {
 protected:
     void TearDown() override;
     // Starts the program (the window is created, not shown), on the table
@@ -52,12 +52,12 @@ protected:
     std::vector<QString> MessageTexts() const;
     std::string WriteTable(const testkit::DbfTable& table, const std::string& name = "book.dbf");
 
-    TUserFolder folder;
-    TScriptedDialogs dialogs;
+    UserFolder folder;
+    ScriptedDialogs dialogs;
     std::unique_ptr<ui::TForm1> form;
 };
 
-class RegistrationTest : public TStartTest {
+class RegistrationTest : public StartTest {
 protected:
     // The registration of SmallPhoneBook at `path`, as the registry must hold it.
     void ExpectSmallBookRegistered(const std::string& path);

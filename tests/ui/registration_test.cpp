@@ -275,7 +275,7 @@ TEST_F(RegistrationTest, TheFileDialogOpensAtTheTableInUseNotTheDemo) {
     const auto folderOf = [](const std::string& path) { return QFileInfo(Q(path)).absolutePath(); };
     const auto expectAt = [&](const std::string& table) {
         ASSERT_FALSE(dialogs.FileRequests.empty());
-        const widgets::TOpenFileRequest& request = dialogs.FileRequests.back();
+        const widgets::OpenFileRequest& request = dialogs.FileRequests.back();
         EXPECT_EQ(QDir::fromNativeSeparators(request.InitialDir), folderOf(table));
         EXPECT_EQ(QDir::fromNativeSeparators(request.FileName), QDir::fromNativeSeparators(Q(table)));
     };
@@ -534,7 +534,7 @@ TEST_F(RegistrationTest, NothingOfTheFileDialogStaysOverTheWindowDuringTheRegist
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(config.Path()));
     widgets::SetUserDialogs(nullptr);
 
-    struct TWatch : QObject {
+    struct RegistrationWatch : QObject {
         QWidget* window = nullptr;
         bool dialogGone = false, windowPaintedSince = false, readingBegun = false;
         std::vector<std::string> onScreenAtReading;
@@ -627,7 +627,7 @@ TEST_F(RegistrationTest, ProgressWindowDuringARegistration) {
     for (int i = 0; i < 1250; ++i) t.rows.push_back(Row({"1", "А", i % 2 ? "Мира" : "Ленина", "1", "1"}));
     const std::string table = WriteTable(t);
 
-    struct TGaugeWatch : QObject {
+    struct GaugeWatch : QObject {
         std::vector<QString> shown;
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::Paint && o->objectName() == QStringLiteral("pb") && dialogs::Form3)
@@ -670,7 +670,7 @@ TEST_F(RegistrationTest, ALongTableReadInRunsListsTheStreetsOfAReadingInOrder) {
     }
     const std::string table = WriteTable(t);
 
-    struct TGaugeWatch : QObject {
+    struct GaugeWatch : QObject {
         std::vector<int> shown;
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::Paint && o->objectName() == QStringLiteral("pb") && dialogs::Form3)
@@ -685,7 +685,7 @@ TEST_F(RegistrationTest, ALongTableReadInRunsListsTheStreetsOfAReadingInOrder) {
     qApp->removeEventFilter(&watch);
 
     TelBase->SeekRec(1);
-    ui::TStreetList inOrder;
+    ui::StreetList inOrder;
     TelBase->ReadFieldToEnd(store::fiUl, [&](std::string_view street) { inOrder.AddDos(street); });
     inOrder.DropBlankFirst();
     const std::vector<std::string>& listed = inOrder.Entries();

@@ -25,7 +25,7 @@
 namespace uitest {
 namespace {
 
-struct TSeenEvent {
+struct SeenEvent {
     QAccessible::Event type;
     QObject* object;
     QAccessible::Role role;
@@ -35,7 +35,7 @@ struct TSeenEvent {
 // Every event Qt raises goes here instead of to a platform's bridge (the
 // offscreen platform has none). Only the kinds the tests look at are read,
 // so that nothing is asked of objects still being made.
-std::vector<TSeenEvent>* seenEvents = nullptr;
+std::vector<SeenEvent>* seenEvents = nullptr;
 
 void RecordEvent(QAccessibleEvent* event) {
     static const QAccessible::Event kept[] = {
@@ -47,17 +47,17 @@ void RecordEvent(QAccessibleEvent* event) {
                            iface ? iface->text(QAccessible::Name) : QString()});
 }
 
-class ScreenReaderTest : public TFormTest {
+class ScreenReaderTest : public FormTest {
 protected:
     void SetUp() override {
         QAccessible::setActive(true);
-        TFormTest::SetUp();
+        FormTest::SetUp();
         ShowActive();
     }
     void TearDown() override {
         QAccessible::installUpdateHandler(nullptr);
         seenEvents = nullptr;
-        TFormTest::TearDown();
+        FormTest::TearDown();
         QAccessible::setActive(false);
     }
 
@@ -83,9 +83,9 @@ protected:
     }
 
     // The events raised by a combo box, its line edit or its list.
-    std::vector<TSeenEvent> BoxEvents(const widgets::TComboBox* box) {
+    std::vector<SeenEvent> BoxEvents(const widgets::TComboBox* box) {
         QCoreApplication::processEvents();
-        std::vector<TSeenEvent> told;
+        std::vector<SeenEvent> told;
         for (const auto& e : seen) {
             if (e.object == box || (box->lineEdit() && e.object == box->lineEdit()) || e.object == box->view())
                 told.push_back(e);
@@ -93,12 +93,12 @@ protected:
         seen.clear();
         return told;
     }
-    static bool IsSelection(const TSeenEvent& e) {
+    static bool IsSelection(const SeenEvent& e) {
         return e.type == QAccessible::Selection || e.type == QAccessible::SelectionAdd ||
                e.type == QAccessible::SelectionRemove;
     }
 
-    std::vector<TSeenEvent> seen;
+    std::vector<SeenEvent> seen;
 };
 
 // The events themselves: Qt raises them only while a platform's bridge is

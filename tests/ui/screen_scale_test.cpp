@@ -15,7 +15,7 @@
 namespace uitest {
 namespace {
 
-class ScreenScaleTest : public TFormTest {
+class ScreenScaleTest : public FormTest {
 protected:
     void SetUp() override {
         if (!std::getenv("QT_FONT_DPI")) GTEST_SKIP() << "runs only with QT_FONT_DPI set";

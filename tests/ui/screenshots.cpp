@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     // A registry and a table of the run's own.
-    uitest::TUserFolder folder;
+    uitest::UserFolder folder;
     const std::string table = folder.Table("demo.dbf");
     uitest::TwelveEntries().WriteTo(table);
-    uitest::TFirstStartAnswers answers(QString::fromStdString(table));
+    uitest::FirstStartAnswers answers(QString::fromStdString(table));
 
     ui::TForm1 form;
     form.show();

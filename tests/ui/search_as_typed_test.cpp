@@ -28,10 +28,10 @@ void TakeInWaitingEvents() {
 
 // Counts the searches by the caption they show on the Search button, and
 // can act once the first of them has begun, as keys typed meanwhile would.
-class TSearchWatch : public QObject {
+class SearchWatch : public QObject {
 public:
-    explicit TSearchWatch(QWidget& button) : button_(button) { button_.installEventFilter(this); }
-    ~TSearchWatch() override { button_.removeEventFilter(this); }
+    explicit SearchWatch(QWidget& button) : button_(button) { button_.installEventFilter(this); }
+    ~SearchWatch() override { button_.removeEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && static_cast<QAbstractButton&>(button_).text() == QStringLiteral("Ищем")) {
             ++Searches;
@@ -46,10 +46,10 @@ private:
     QWidget& button_;
 };
 
-class SearchAsTypedTest : public TFormTest {
+class SearchAsTypedTest : public FormTest {
 protected:
     void SetUp() override {
-        TFormTest::SetUp();
+        FormTest::SetUp();
         ShowActive();
     }
     std::vector<QString> Listed(int col = 1) {
@@ -108,7 +108,7 @@ TEST_F(SearchAsTypedTest, EveryKeyInEveryFieldListsWhatEnterWould) {
 }
 
 TEST_F(SearchAsTypedTest, WithTheMarkOffKeysOnlyType) {
-    TSearchWatch watch(*form->btStart);
+    SearchWatch watch(*form->btStart);
     form->DBFIO->setFocus();
     Type(form->DBFIO, QStringLiteral("Пет"));
     TakeInWaitingEvents();
@@ -120,7 +120,7 @@ TEST_F(SearchAsTypedTest, WithTheMarkOffKeysOnlyType) {
 
 TEST_F(SearchAsTypedTest, KeysWaitingOrTypedDuringASearchCostOneSearchMore) {
     form->mmFind_astyped->Click();
-    TSearchWatch watch(*form->btStart);
+    SearchWatch watch(*form->btStart);
     form->DBFIO->setFocus();
     // Keys taken in before the loop runs again: one search, for all of them.
     Type(form->DBFIO, QStringLiteral("Пе"));
@@ -149,7 +149,7 @@ TEST_F(SearchAsTypedTest, NoSearchWhileAnEntryIsChangedNorForEmptiedFields) {
     Type(form->DBFIO, QStringLiteral("Пет"));
     TakeInWaitingEvents();
     ASSERT_EQ(form->FoundCount, 3);
-    TSearchWatch watch(*form->btStart);
+    SearchWatch watch(*form->btStart);
 
     form->mmEdit_on->Click();
     form->mmEdit_edit->Click();  // the first listed entry's values fill the fields

@@ -28,10 +28,10 @@ void Type(QWidget* w, const QString& text) {
 
 void PressEnter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
 
-class SearchPanelTest : public TFormTest {
+class SearchPanelTest : public FormTest {
 protected:
     void SetUp() override {
-        TFormTest::SetUp();
+        FormTest::SetUp();
         ShowActive();
     }
     QWidget* Line(QWidget* field) {

@@ -29,36 +29,36 @@ void StoreString(const char* name, const std::string& utf8) {
     registry.WriteString(name, utf8);
 }
 
-registration::TBaseInfo StoredRegistration() {
-    registration::TBaseInfo info;
+registration::RegistrationBlock StoredRegistration() {
+    registration::RegistrationBlock info;
     const auto bytes = StoredBinary(registration::kValueIDBase);
-    if (bytes && bytes->size() == registration::TBaseInfo::kSize)
+    if (bytes && bytes->size() == registration::RegistrationBlock::kSize)
         std::copy(bytes->begin(), bytes->end(), reinterpret_cast<char*>(info.Raw().data()));
     return info;
 }
 
-void TSessionTest::SetUp() {
-    ui::Options = registration::TOptions{};
-    TFormTest::SetUp();
+void SessionTest::SetUp() {
+    ui::Options = registration::SettingsBlock{};
+    FormTest::SetUp();
 }
 
-void TSessionTest::Restart() {
+void SessionTest::Restart() {
     form->close();
     StartAgain();
 }
 
-void TSessionTest::StartAgain() {
+void SessionTest::StartAgain() {
     form.reset();
-    ui::Options = registration::TOptions{};
+    ui::Options = registration::SettingsBlock{};
     CreateForm(96);
 }
 
-void TSessionTest::SearchFio(const char* utf8) {
+void SessionTest::SearchFio(const char* utf8) {
     form->DBFIO->setText(QString::fromUtf8(utf8));
     form->btStartClick(form->btStart);
 }
 
-void TSessionTest::WithAboutOpen(const std::function<void(dialogs::TForm2& about)>& inside) {
+void SessionTest::WithAboutOpen(const std::function<void(dialogs::TForm2& about)>& inside) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
         dialogs::TForm2* about = dialogs::Form2;

@@ -19,9 +19,9 @@ std::optional<std::string> StoredBinary(const char* name);
 void StoreBinary(const char* name, const std::string& bytes);
 void StoreString(const char* name, const std::string& utf8);
 // The registration as IDBase holds it now.
-registration::TBaseInfo StoredRegistration();
+registration::RegistrationBlock StoredRegistration();
 
-class TSessionTest : public TFormTest {
+class SessionTest : public FormTest {
 protected:
     // A process runs the program once: its settings block begins all zero.
     void SetUp() override;

@@ -19,7 +19,7 @@ namespace {
 using store::SortDir;
 using store::TelBase;
 
-class SettingsTest : public TSessionTest {};
+class SettingsTest : public SessionTest {};
 
 std::string LE32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);

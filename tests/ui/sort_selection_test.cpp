@@ -13,10 +13,10 @@ namespace {
 
 using store::SortDir;
 
-class SortSelectionTest : public TFormTest {
+class SortSelectionTest : public FormTest {
 protected:
     void SetUp() override {
-        TFormTest::SetUp();
+        FormTest::SetUp();
         ShowActive();
         QTest::keyClick(form->DBFIO, Qt::Key_Return);  // lists all ten entries
         ASSERT_EQ(form->FoundCount, 10);

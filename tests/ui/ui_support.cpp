@@ -13,21 +13,21 @@
 
 namespace uitest {
 
-void TRecordingCanvas::FillRect(const widgets::TRect& r) {
+void RecordingCanvas::FillRect(const widgets::TRect& r) {
     Log.push_back("fill " + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
                   std::to_string(r.Bottom));
 }
 
-void TRecordingCanvas::TextOut(int x, int y, const QString& text) {
+void RecordingCanvas::TextOut(int x, int y, const QString& text) {
     Log.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + text.toStdString());
 }
 
-void TRecordingCanvas::Draw(int x, int y, const widgets::TImageList& images, int index) {
+void RecordingCanvas::Draw(int x, int y, const widgets::TImageList& images, int index) {
     Log.push_back("draw " + images.Name().toStdString() + "[" + std::to_string(index) + "] " + std::to_string(x) + "," +
                   std::to_string(y));
 }
 
-std::optional<QString> TScriptedDialogs::OpenFile(const widgets::TOpenFileRequest& request) {
+std::optional<QString> ScriptedDialogs::OpenFile(const widgets::OpenFileRequest& request) {
     FileRequests.push_back(request);
     std::optional<QString> answer;
     if (!FileAnswers.empty()) {
@@ -78,12 +78,12 @@ void ExpectNoteWithinWindow(const QWidget& window, const QWidget& field) {
     }
 }
 
-void TFormTest::SetUp() {
+void FormTest::SetUp() {
     RegisterTable(SmallPhoneBook());
     CreateForm(96);
 }
 
-void TFormTest::RegisterTable(const testkit::DbfTable& table, const std::string& name) {
+void FormTest::RegisterTable(const testkit::DbfTable& table, const std::string& name) {
     tablePath = folder.Table(name);
     table.WriteTo(tablePath);
     form.reset();
@@ -96,18 +96,18 @@ void TFormTest::RegisterTable(const testkit::DbfTable& table, const std::string&
     dialogs.FileAnswers.clear();
 }
 
-void TFormTest::CreateForm(int pixelsPerInch) {
+void FormTest::CreateForm(int pixelsPerInch) {
     form.reset();
     widgets::SetScreenPixelsPerInch(pixelsPerInch);
     form = std::make_unique<ui::TForm1>();
 }
 
-void TFormTest::TearDown() {
+void FormTest::TearDown() {
     form.reset();
     widgets::SetScreenPixelsPerInch(std::nullopt);
 }
 
-void TFormTest::ShowActive() {
+void FormTest::ShowActive() {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

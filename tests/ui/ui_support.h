@@ -29,7 +29,7 @@ namespace uitest {
 
 // Records every call as one line of text. Text is 6 pixels a character
 // wide and 13 high, so that places can be worked out by hand.
-class TRecordingCanvas : public widgets::TCanvas {
+class RecordingCanvas : public widgets::TCanvas {
 public:
     static constexpr int kCharWidth = 6;
     static constexpr int kTextHeight = 13;
@@ -43,22 +43,22 @@ public:
     std::vector<std::string> Log;
 };
 
-struct TShownMessage {
+struct ShownMessage {
     QString Caption;
     QString Text;
 };
 
-class TScriptedDialogs : public widgets::TUserDialogs {
+class ScriptedDialogs : public widgets::DialogProvider {
 public:
-    TScriptedDialogs() { widgets::SetUserDialogs(this); }
-    ~TScriptedDialogs() override { widgets::SetUserDialogs(nullptr); }
+    ScriptedDialogs() { widgets::SetUserDialogs(this); }
+    ~ScriptedDialogs() override { widgets::SetUserDialogs(nullptr); }
 
     void Message(const QString& caption, const QString& text) override { Messages.push_back({caption, text}); }
     // Answers as Qt's file dialog does, with forward slashes on every system.
-    std::optional<QString> OpenFile(const widgets::TOpenFileRequest& request) override;
+    std::optional<QString> OpenFile(const widgets::OpenFileRequest& request) override;
 
-    std::vector<TShownMessage> Messages;
-    std::vector<widgets::TOpenFileRequest> FileRequests;
+    std::vector<ShownMessage> Messages;
+    std::vector<widgets::OpenFileRequest> FileRequests;
     std::deque<std::optional<QString>> FileAnswers;  // nothing: the user cancels
 };
 
@@ -76,7 +76,7 @@ void ExpectNoteWithinWindow(const QWidget& window, const QWidget& field);
 
 // The main window, created at a chosen number of pixels per inch, on a
 // table registered by a first start that ran before the test.
-class TFormTest : public ::testing::Test {
+class FormTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -87,8 +87,8 @@ protected:
     // start showed.
     void RegisterTable(const testkit::DbfTable& table, const std::string& name = "book.dbf");
 
-    TUserFolder folder;
-    TScriptedDialogs dialogs;
+    UserFolder folder;
+    ScriptedDialogs dialogs;
     std::unique_ptr<ui::TForm1> form;
     std::string tablePath;
 };

@@ -14,12 +14,12 @@
 
 namespace uitest {
 
-class TUserFolder {
+class UserFolder {
 public:
-    TUserFolder();
-    ~TUserFolder();
-    TUserFolder(const TUserFolder&) = delete;
-    TUserFolder& operator=(const TUserFolder&) = delete;
+    UserFolder();
+    ~UserFolder();
+    UserFolder(const UserFolder&) = delete;
+    UserFolder& operator=(const UserFolder&) = delete;
 
     // A file in the folder, named as the system names it (and so as the
     // program keeps and shows it): with backslashes on Windows.
@@ -32,9 +32,9 @@ public:
     std::string RegistryContents() const;
 
 private:
-    struct TRegistry;
+    struct UserRegistry;
     testkit::TempDir dir_;
-    std::unique_ptr<TRegistry> registry_;
+    std::unique_ptr<UserRegistry> registry_;
 };
 
 }  // namespace uitest

@@ -8,34 +8,34 @@
 
 namespace uitest {
 
-struct TUserFolder::TRegistry {
+struct UserFolder::UserRegistry {
     std::string configHome;
     std::optional<std::string> savedConfigHome;
 
     std::string File() const { return configHome + "/abonix/registry.reg"; }
 };
 
-TUserFolder::TUserFolder() : registry_(std::make_unique<TRegistry>()) {
+UserFolder::UserFolder() : registry_(std::make_unique<UserRegistry>()) {
     if (const char* home = std::getenv("XDG_CONFIG_HOME")) registry_->savedConfigHome = home;
     registry_->configHome = dir_.File("config");
     std::filesystem::create_directories(registry_->configHome);
     setenv("XDG_CONFIG_HOME", registry_->configHome.c_str(), 1);
 }
 
-TUserFolder::~TUserFolder() {
+UserFolder::~UserFolder() {
     if (registry_->savedConfigHome)
         setenv("XDG_CONFIG_HOME", registry_->savedConfigHome->c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
 }
 
-std::string TUserFolder::Table(const std::string& name) const { return dir_.File(name); }
+std::string UserFolder::Table(const std::string& name) const { return dir_.File(name); }
 
-void TUserFolder::ClearRegistry() {
+void UserFolder::ClearRegistry() {
     std::filesystem::remove_all(std::filesystem::path(registry_->File()).parent_path());
 }
 
-std::string TUserFolder::RegistryContents() const {
+std::string UserFolder::RegistryContents() const {
     return std::filesystem::exists(registry_->File()) ? testkit::ReadFileBytes(registry_->File()) : std::string();
 }
 

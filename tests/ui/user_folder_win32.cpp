@@ -96,12 +96,12 @@ void AddWhatEveryUserHas(HKEY root) {
 
 }  // namespace
 
-struct TUserFolder::TRegistry {
+struct UserFolder::UserRegistry {
     std::wstring name;  // below the real HKEY_CURRENT_USER
     HKEY key = nullptr;
 };
 
-TUserFolder::TUserFolder() : registry_(std::make_unique<TRegistry>()) {
+UserFolder::UserFolder() : registry_(std::make_unique<UserRegistry>()) {
     registry_->name = kTestsKey + L"\\" + std::to_wstring(std::random_device{}());
     Check(RegCreateKeyExW(HKEY_CURRENT_USER, registry_->name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                           KEY_ALL_ACCESS, nullptr, &registry_->key, nullptr),
@@ -110,26 +110,26 @@ TUserFolder::TUserFolder() : registry_(std::make_unique<TRegistry>()) {
     Check(RegOverridePredefKey(HKEY_CURRENT_USER, registry_->key), "RegOverridePredefKey");
 }
 
-TUserFolder::~TUserFolder() {
+UserFolder::~UserFolder() {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     RegCloseKey(registry_->key);
     // The key above stays: tests running beside this one keep theirs in it.
     RegDeleteTreeW(HKEY_CURRENT_USER, registry_->name.c_str());
 }
 
-std::string TUserFolder::Table(const std::string& name) const {
+std::string UserFolder::Table(const std::string& name) const {
     std::string path = dir_.File(name);
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
 }
 
-void TUserFolder::ClearRegistry() {
+void UserFolder::ClearRegistry() {
     const LONG rc = RegDeleteTreeW(registry_->key, nullptr);
     if (rc != ERROR_FILE_NOT_FOUND) Check(rc, "RegDeleteTreeW");
     AddWhatEveryUserHas(registry_->key);
 }
 
-std::string TUserFolder::RegistryContents() const {
+std::string UserFolder::RegistryContents() const {
     std::string out;
     Dump(registry_->key, "", out);
     return out;

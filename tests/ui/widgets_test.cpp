@@ -30,7 +30,7 @@ TEST(CursorTest, HourglassIsOneSettingAndTheGuardPutsTheDefaultBack) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     try {
-        widgets::THourGlass hourglass;
+        widgets::HourGlass hourglass;
         EXPECT_EQ(widgets::ScreenCursor(), TCursor::crHourGlass);
         throw std::runtime_error("read error");
     } catch (const std::runtime_error&) {
@@ -40,7 +40,7 @@ TEST(CursorTest, HourglassIsOneSettingAndTheGuardPutsTheDefaultBack) {
 }
 
 TEST(OpenDialogTest, KeepsTheNameChosenLastAndAsksThroughTheSeam) {
-    TScriptedDialogs dialogs;
+    ScriptedDialogs dialogs;
     widgets::TOpenDialog dialog;
     dialog.Filter = QStringLiteral("Телефонная база данных|*.dbf");
     dialog.DefaultExt = QStringLiteral("*.dbf");

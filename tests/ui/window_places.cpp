@@ -41,9 +41,9 @@ namespace {
 // The registration goes where no user's does: on Linux into a registry file
 // in the run's folder; on Windows into a scratch key that stands in for
 // HKEY_CURRENT_USER while the program runs and goes with it.
-class TScratchRegistry {
+class ScratchRegistry {
 public:
-    explicit TScratchRegistry(const testkit::TempDir& dir) {
+    explicit ScratchRegistry(const testkit::TempDir& dir) {
 #ifdef _WIN32
         (void)dir;
         name_ = L"Software\\Abonix window places\\" + std::to_wstring(GetCurrentProcessId());
@@ -57,7 +57,7 @@ public:
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
 #endif
     }
-    ~TScratchRegistry() {
+    ~ScratchRegistry() {
 #ifdef _WIN32
         RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
         RegCloseKey(key_);
@@ -65,8 +65,8 @@ public:
         RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Abonix window places");
 #endif
     }
-    TScratchRegistry(const TScratchRegistry&) = delete;
-    TScratchRegistry& operator=(const TScratchRegistry&) = delete;
+    ScratchRegistry(const ScratchRegistry&) = delete;
+    ScratchRegistry& operator=(const ScratchRegistry&) = delete;
 
 private:
 #ifdef _WIN32
@@ -126,10 +126,10 @@ int main(int argc, char** argv) {
     ui::SetUpApplication();
 
     testkit::TempDir temp;
-    const TScratchRegistry registry(temp);
+    const ScratchRegistry registry(temp);
     const std::string table = temp.File("places.dbf");
     uitest::TwelveEntries().WriteTo(table);
-    uitest::TFirstStartAnswers answers(QString::fromStdString(table));
+    uitest::FirstStartAnswers answers(QString::fromStdString(table));
 
     ui::TForm1 form;
     if (form.ProgramEnded()) return 1;

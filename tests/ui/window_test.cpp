@@ -16,7 +16,7 @@ namespace {
 
 using widgets::TMenuItem;
 
-class WindowTest : public TFormTest {};
+class WindowTest : public FormTest {};
 
 TEST_F(WindowTest, CheckingARadioItemUnchecksTheOthersOfItsMenuOnly) {
     struct Case {

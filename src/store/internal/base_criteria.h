@@ -20,7 +20,7 @@ struct TBase::Criteria {
         std::size_t offset;
         std::size_t fieldLen;
         bool pattern;  // '?' matches any byte
-        TFieldIndex field;
+        FieldIndex field;
     };
     std::vector<Test> tests;
     bool impossible = false;  // a criterion longer than its field: nothing can match

@@ -16,10 +16,10 @@ namespace store {
 // Where the five fields lie in a record image (and in a found entry, which
 // keeps the five fields as they stand at the image's start).
 struct TBase::RecordShape {
-    FoundList::FieldLens len{};     // by TFieldIndex
-    FoundList::FieldLens offset{};  // by TFieldIndex; Tel is at 0, FIO after it
+    FoundList::FieldLens len{};     // by FieldIndex
+    FoundList::FieldLens offset{};  // by FieldIndex; Tel is at 0, FIO after it
     std::uint16_t fieldsLen = 0;    // the five together
-    static RecordShape Of(const TFieldLayout& layout);
+    static RecordShape Of(const FieldLayoutEntries& layout);
     void ToRec(const char* fields, TBaseRec& rec) const;
 };
 

@@ -13,7 +13,7 @@ Header DecodeHeader(const unsigned char* bytes) {
     header.languageDriver = bytes[kLanguageDriverAt];
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const unsigned char* d = bytes + kDescriptorsAt + i * kDescriptorSize;
-        TFieldInfo& field = header.fields[kFileOrder[i]];
+        FieldLayoutEntry& field = header.fields[kFileOrder[i]];
         field.Name.assign(reinterpret_cast<const char*>(d), kNameLen);
         field.Len = platform::GetLE16(d + kFieldLenAt);
     }
@@ -22,7 +22,7 @@ Header DecodeHeader(const unsigned char* bytes) {
 
 bool Header::Opens() const {
     unsigned fieldsLen = 0;
-    for (const TFieldInfo& field : fields) fieldsLen += field.Len;
+    for (const FieldLayoutEntry& field : fields) fieldsLen += field.Len;
     return recCount >= 0 && headerLen >= kMinFileSize && recLen >= 2 && recLen <= kMaxRecLen &&
            fieldsLen <= recLen - 1u;
 }

@@ -70,7 +70,7 @@ struct Header {
     std::uint16_t headerLen = 0;
     std::uint16_t recLen = 0;
     unsigned char languageDriver = 0;
-    TFieldLayout fields;  // by TFieldIndex
+    FieldLayoutEntries fields;  // by FieldIndex
 
     // One the store opens: a count of no records or more, room for the five
     // descriptors before record 1, and a record of 2 to 255 bytes whose five

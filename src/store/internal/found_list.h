@@ -20,7 +20,7 @@ namespace store {
 
 class FoundList {
 public:
-    // Field lengths and their offsets in a record image, by TFieldIndex.
+    // Field lengths and their offsets in a record image, by FieldIndex.
     using FieldLens = std::array<std::uint16_t, kFieldCount>;
 
     // Empties the list for entries of fields of these lengths, taken from
@@ -58,7 +58,7 @@ public:
     std::uint16_t FieldLen(std::size_t field) const { return lens_[field]; }
     std::int32_t RecNo(std::size_t index) const { return RecNos()[index]; }
 
-    // Entry `index`'s fields by TFieldIndex, without their closing blanks:
+    // Entry `index`'s fields by FieldIndex, without their closing blanks:
     // views valid until the list changes.
     void Values(std::size_t index, std::array<std::string_view, kFieldCount>& values) const {
         ValuesOf(Entry(index), values);

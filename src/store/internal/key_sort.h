@@ -18,7 +18,7 @@ namespace store {
 // with blanks to its length, as the table holds them.
 struct FoundKey {
     const FoundList* list = nullptr;
-    std::array<std::uint8_t, 3> fields{};  // by TFieldIndex
+    std::array<std::uint8_t, 3> fields{};  // by FieldIndex
     std::size_t parts = 0;                 // how many of `fields` the key has
 };
 

@@ -46,7 +46,7 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindow
     setSizeGripEnabled(false);
 
     const QImage handset = art::HandsetTile();
-    Bevel1 = new TBevel(this, QStringLiteral("Bevel1"), TBevel::TShape::bsBox, TBevelCut::bvLowered);
+    Bevel1 = new TBevel(this, QStringLiteral("Bevel1"), TBevel::TBevelShape::bsBox, TBevelCut::bvLowered);
     Bevel1->setGeometry(8, 8, 297, 153);
     Image1 = new TImage(this, QStringLiteral("Image1"));
     Image1->setGeometry(264, 16, 33, 33);

@@ -52,7 +52,7 @@ void TForm3::ShowAndPaint() {
     constexpr int kLongestWaitMs = 250;
     QElapsedTimer waited;
     waited.start();
-    const widgets::TTimersHeld timersHeld;
+    const widgets::TimersHeld timersHeld;
     while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kLongestWaitMs)
         widgets::ProcessWindowSystemEvents(10);
     repaint();

@@ -11,9 +11,11 @@ namespace {
 
 const QString kAnnouncementName = QStringLiteral("abonix_announcement");
 
-class TAnnouncement : public QObject {
+class AnnouncementObject : public QObject {
 public:
-    explicit TAnnouncement(QWidget& window) : QObject(&window), window_(window) { setObjectName(kAnnouncementName); }
+    explicit AnnouncementObject(QWidget& window) : QObject(&window), window_(window) {
+        setObjectName(kAnnouncementName);
+    }
     QString text;
     bool alert = false;
     bool pending = false;
@@ -25,9 +27,9 @@ private:
 
 // A notification lying over its window, so that a reader that asks where
 // it is finds it there.
-class TAnnouncementAccessible : public QAccessibleObject {
+class AnnouncementAccessible : public QAccessibleObject {
 public:
-    explicit TAnnouncementAccessible(TAnnouncement* announcement) : QAccessibleObject(announcement) {}
+    explicit AnnouncementAccessible(AnnouncementObject* announcement) : QAccessibleObject(announcement) {}
 
     QWindow* window() const override { return Announcement()->Window().windowHandle(); }
     QAccessibleInterface* parent() const override {
@@ -47,31 +49,32 @@ public:
     }
 
 private:
-    TAnnouncement* Announcement() const { return static_cast<TAnnouncement*>(object()); }
+    AnnouncementObject* Announcement() const { return static_cast<AnnouncementObject*>(object()); }
 };
 
 QAccessibleInterface* AnnouncementFactory(const QString&, QObject* object) {
-    if (auto* announcement = dynamic_cast<TAnnouncement*>(object)) return new TAnnouncementAccessible(announcement);
+    if (auto* announcement = dynamic_cast<AnnouncementObject*>(object)) return new AnnouncementAccessible(announcement);
     return nullptr;
 }
 
-TAnnouncement& Notification(QWidget& where) {
+AnnouncementObject& Notification(QWidget& where) {
     static const bool installed = [] {
         QAccessible::installFactory(AnnouncementFactory);
         return true;
     }();
     (void)installed;
     QWidget& window = *where.window();
-    if (auto* found = window.findChild<TAnnouncement*>(kAnnouncementName, Qt::FindDirectChildrenOnly)) return *found;
-    return *new TAnnouncement(window);
+    if (auto* found = window.findChild<AnnouncementObject*>(kAnnouncementName, Qt::FindDirectChildrenOnly))
+        return *found;
+    return *new AnnouncementObject(window);
 }
 
-void Raise(TAnnouncement& announcement, QAccessible::Event type) {
+void Raise(AnnouncementObject& announcement, QAccessible::Event type) {
     QAccessibleEvent event(&announcement, type);
     QAccessible::updateAccessibility(&event);
 }
 
-void Speak(TAnnouncement& announcement) {
+void Speak(AnnouncementObject& announcement) {
     announcement.pending = false;
     Raise(announcement, QAccessible::NameChanged);
     Raise(announcement, QAccessible::ObjectHide);
@@ -84,7 +87,7 @@ void Speak(TAnnouncement& announcement) {
 // puts it back in the first field), which would drown the announcement.
 // Two announcements in one handler speak the last.
 void Say(QWidget& where, const QString& text, bool alert) {
-    TAnnouncement& announcement = Notification(where);
+    AnnouncementObject& announcement = Notification(where);
     announcement.text = text;
     announcement.alert = alert;
     if (announcement.pending) return;

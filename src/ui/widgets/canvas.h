@@ -33,7 +33,7 @@ struct TBrush {
     QColor Color = Qt::white;
 };
 
-struct TFontColour {
+struct FontColour {
     QColor Color = Qt::black;
 };
 
@@ -42,7 +42,7 @@ public:
     virtual ~TCanvas() = default;
 
     TBrush Brush;
-    TFontColour Font;
+    FontColour Font;
 
     virtual void FillRect(const TRect& rect) = 0;
     virtual void TextOut(int x, int y, const QString& text) = 0;
@@ -54,9 +54,9 @@ public:
 };
 
 // The canvas of a widget being painted.
-class TQtCanvas : public TCanvas {
+class QtCanvas : public TCanvas {
 public:
-    TQtCanvas(QPainter& painter, const QFont& font);
+    QtCanvas(QPainter& painter, const QFont& font);
 
     void FillRect(const TRect& rect) override;
     void TextOut(int x, int y, const QString& text) override;
@@ -70,9 +70,9 @@ private:
 
 // A canvas outside painting: it measures text in a font and draws nowhere,
 // as a control's canvas may be asked for text sizes at any time.
-class TMeasuringCanvas : public TCanvas {
+class MeasuringCanvas : public TCanvas {
 public:
-    explicit TMeasuringCanvas(const QFont& font) : font_(font) {}
+    explicit MeasuringCanvas(const QFont& font) : font_(font) {}
     void SetFont(const QFont& font) { font_ = font; }
 
     void FillRect(const TRect&) override {}

@@ -18,9 +18,9 @@
 namespace widgets {
 
 // Draws the items of the drop-down list through the box's draw-item handler.
-class TComboBox::TItemDelegate : public QStyledItemDelegate {
+class TComboBox::ItemDelegate : public QStyledItemDelegate {
 public:
-    explicit TItemDelegate(TComboBox& box) : QStyledItemDelegate(&box), box_(box) {}
+    explicit ItemDelegate(TComboBox& box) : QStyledItemDelegate(&box), box_(box) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (box_.style_ != TComboStyle::csOwnerDrawFixed) {
@@ -28,7 +28,7 @@ public:
             return;
         }
         const bool selected = option.state & QStyle::State_Selected;
-        TQtCanvas canvas(*painter, box_.font());
+        QtCanvas canvas(*painter, box_.font());
         canvas.Brush.Color = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
         canvas.Font.Color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         box_.DrawItem(canvas, index.row(), TRect::From(option.rect), selected ? odSelected : 0u);
@@ -48,7 +48,7 @@ TComboBox::TComboBox(QWidget* parent, const QString& name, TComboStyle style)
     : QComboBox(parent), style_(style), measuring_(font()) {
     setObjectName(name);
     InstallComboBoxAccessibility();
-    setItemDelegate(new TItemDelegate(*this));
+    setItemDelegate(new ItemDelegate(*this));
     // The list keeps the order it was given and never takes in what is typed.
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
@@ -103,7 +103,7 @@ void TComboBox::SetStyle(TComboStyle style) {
     if (editable) {
         setCompleter(nullptr);  // what is typed stays as typed
         lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
-        new TTypingFilter(*lineEdit(), this, {&OnKeyPress, &OnUnholdable});
+        new TypingFilter(*lineEdit(), this, {&OnKeyPress, &OnUnholdable});
         GuardWin1251(*lineEdit(), this, &OnUnholdable);
     }
 }
@@ -170,7 +170,7 @@ TCanvas& TComboBox::Canvas() {
     return measuring_;
 }
 
-void TComboBox::DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawStates state) {
+void TComboBox::DrawItem(TCanvas& canvas, int index, const TRect& rect, OwnerDrawStates state) {
     TCanvas* outer = drawing_;
     drawing_ = &canvas;
     Guarded([&] {
@@ -199,7 +199,7 @@ void TComboBox::paintEvent(QPaintEvent* event) {
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     const bool focused = hasFocus();
-    TQtCanvas canvas(painter, font());
+    QtCanvas canvas(painter, font());
     canvas.Brush.Color = palette().color(focused ? QPalette::Highlight : QPalette::Base);
     canvas.Font.Color = palette().color(focused ? QPalette::HighlightedText : QPalette::Text);
     canvas.FillRect(TRect::From(field));

@@ -20,7 +20,7 @@ namespace widgets {
 enum class TComboStyle { csDropDown, csOwnerDrawFixed };
 
 enum TOwnerDrawState : unsigned { odSelected = 1, odFocused = 2, odComboBoxEdit = 4 };
-using TOwnerDrawStates = unsigned;
+using OwnerDrawStates = unsigned;
 
 class TComboBox : public QComboBox {
 public:
@@ -44,15 +44,15 @@ public:
     int Tag = 0;
     std::function<void(QObject* Sender)> OnChange;
     TKeyPressEvent OnKeyPress;
-    TUnholdableEvent OnUnholdable;
-    std::function<void(QObject* Control, int Index, TRect Rect, TOwnerDrawStates State)> OnDrawItem;
+    UnholdableEvent OnUnholdable;
+    std::function<void(QObject* Control, int Index, TRect Rect, OwnerDrawStates State)> OnDrawItem;
     // What a screen reader gives as the box's description, asked each time
     // it reads it; the box's accessible description while unset.
     std::function<QString()> OnDescribe;
 
     // Draws one item on a canvas whose colours are set for its state; the
     // list's painting and the closed box's both come here.
-    void DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawStates state);
+    void DrawItem(TCanvas& canvas, int index, const TRect& rect, OwnerDrawStates state);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,7 +63,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    class TItemDelegate;
+    class ItemDelegate;
     void Changed();
     // Keeps the list's selection on the item the box holds, where a screen
     // reader looks for it while the list is closed.
@@ -75,7 +75,7 @@ private:
     int itemHeight_ = 13;
     bool settingIndex_ = false;
     TCanvas* drawing_ = nullptr;
-    TMeasuringCanvas measuring_;
+    MeasuringCanvas measuring_;
 };
 
 }  // namespace widgets

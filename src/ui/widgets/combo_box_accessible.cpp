@@ -12,7 +12,7 @@ namespace {
 QAccessibleInterface* ComboBoxFactory(const QString&, QObject* object) {
     auto* box = dynamic_cast<TComboBox*>(object);
     if (!box) return nullptr;
-    return new TComboBoxAccessible(box);
+    return new ComboBoxAccessible(box);
 }
 
 }  // namespace
@@ -25,30 +25,30 @@ void InstallComboBoxAccessibility() {
     (void)installed;
 }
 
-TComboBoxAccessible::TComboBoxAccessible(TComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+ComboBoxAccessible::ComboBoxAccessible(TComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
-TComboBox* TComboBoxAccessible::Box() const { return static_cast<TComboBox*>(widget()); }
+TComboBox* ComboBoxAccessible::Box() const { return static_cast<TComboBox*>(widget()); }
 
-void* TComboBoxAccessible::interface_cast(QAccessible::InterfaceType t) {
+void* ComboBoxAccessible::interface_cast(QAccessible::InterfaceType t) {
     if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
     return QAccessibleWidget::interface_cast(t);
 }
 
-QString TComboBoxAccessible::text(int startOffset, int endOffset) const {
+QString ComboBoxAccessible::text(int startOffset, int endOffset) const {
     const QString shown = Box()->currentText();
     if (startOffset < 0 || endOffset < startOffset || startOffset > shown.size()) return {};
     return shown.mid(startOffset, endOffset - startOffset);
 }
 
-int TComboBoxAccessible::characterCount() const { return static_cast<int>(Box()->currentText().size()); }
+int ComboBoxAccessible::characterCount() const { return static_cast<int>(Box()->currentText().size()); }
 
-QString TComboBoxAccessible::attributes(int, int* startOffset, int* endOffset) const {
+QString ComboBoxAccessible::attributes(int, int* startOffset, int* endOffset) const {
     *startOffset = 0;
     *endOffset = characterCount();
     return {};
 }
 
-QString TComboBoxAccessible::text(QAccessible::Text t) const {
+QString ComboBoxAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Value) return Box()->currentText();
     if (t == QAccessible::Description && Box()->OnDescribe) return Box()->OnDescribe();
     // A box nobody named is known by what it shows, as Qt's own is.
@@ -56,7 +56,7 @@ QString TComboBoxAccessible::text(QAccessible::Text t) const {
     return QAccessibleWidget::text(t);
 }
 
-QAccessible::State TComboBoxAccessible::state() const {
+QAccessible::State ComboBoxAccessible::state() const {
     QAccessible::State s = QAccessibleWidget::state();
     s.expandable = true;
     s.expanded = Box()->view() && Box()->view()->isVisible();
@@ -65,27 +65,27 @@ QAccessible::State TComboBoxAccessible::state() const {
 }
 
 // The list first, then the line edit of an editable box: the order of Qt's own.
-int TComboBoxAccessible::childCount() const {
+int ComboBoxAccessible::childCount() const {
     if (!Box()->view()) return 0;
     return Box()->isEditable() && Box()->lineEdit() ? 2 : 1;
 }
 
-QAccessibleInterface* TComboBoxAccessible::child(int index) const {
+QAccessibleInterface* ComboBoxAccessible::child(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
     if (index == 0) return QAccessible::queryAccessibleInterface(Box()->view());
     return QAccessible::queryAccessibleInterface(Box()->lineEdit());
 }
 
-int TComboBoxAccessible::indexOfChild(const QAccessibleInterface* c) const {
+int ComboBoxAccessible::indexOfChild(const QAccessibleInterface* c) const {
     for (int i = 0; i < childCount(); ++i) {
         if (child(i) == c) return i;
     }
     return -1;
 }
 
-QStringList TComboBoxAccessible::actionNames() const { return {showMenuAction(), pressAction()}; }
+QStringList ComboBoxAccessible::actionNames() const { return {showMenuAction(), pressAction()}; }
 
-void TComboBoxAccessible::doAction(const QString& actionName) {
+void ComboBoxAccessible::doAction(const QString& actionName) {
     if (actionName == showMenuAction() || actionName == pressAction()) Box()->showPopup();
 }
 

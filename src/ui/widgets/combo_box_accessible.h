@@ -17,9 +17,9 @@ class TComboBox;
 // Installs the factory once.
 void InstallComboBoxAccessibility();
 
-class TComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit TComboBoxAccessible(TComboBox* box);
+    explicit ComboBoxAccessible(TComboBox* box);
 
     void* interface_cast(QAccessible::InterfaceType t) override;
 

@@ -46,9 +46,9 @@ void TLabel::SetCaption(const QString& caption) {
 
 // Drawing outside painting goes to an image over the box, shown by every
 // paint under what the paint handler draws.
-class TPaintBox::TSurfaceCanvas : public TCanvas {
+class TPaintBox::SurfaceCanvas : public TCanvas {
 public:
-    explicit TSurfaceCanvas(TPaintBox& box) : box_(box) {}
+    explicit SurfaceCanvas(TPaintBox& box) : box_(box) {}
 
     void FillRect(const TRect& rect) override {
         QPainter p(&Surface());
@@ -85,7 +85,7 @@ private:
 };
 
 TPaintBox::TPaintBox(QWidget* parent, const QString& name)
-    : QWidget(parent), surfaceCanvas_(std::make_unique<TSurfaceCanvas>(*this)) {
+    : QWidget(parent), surfaceCanvas_(std::make_unique<SurfaceCanvas>(*this)) {
     setObjectName(name);
 }
 
@@ -100,7 +100,7 @@ TCanvas& TPaintBox::Canvas() {
 void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!surface_.isNull()) painter.drawImage(0, 0, surface_);
-    auto canvas = std::make_unique<TQtCanvas>(painter, font());
+    auto canvas = std::make_unique<QtCanvas>(painter, font());
     canvas->Brush = surfaceCanvas_->Brush;
     canvas->Font = surfaceCanvas_->Font;
     paintCanvas_ = std::move(canvas);

@@ -55,12 +55,12 @@ public:
 
     // Makes Canvas() the given one for a while: tests that record what a
     // handler draws.
-    class TDrawingOn {
+    class DrawingOn {
     public:
-        TDrawingOn(TPaintBox& box, TCanvas& canvas) : box_(box), outer_(box.drawing_) { box.drawing_ = &canvas; }
-        ~TDrawingOn() { box_.drawing_ = outer_; }
-        TDrawingOn(const TDrawingOn&) = delete;
-        TDrawingOn& operator=(const TDrawingOn&) = delete;
+        DrawingOn(TPaintBox& box, TCanvas& canvas) : box_(box), outer_(box.drawing_) { box.drawing_ = &canvas; }
+        ~DrawingOn() { box_.drawing_ = outer_; }
+        DrawingOn(const DrawingOn&) = delete;
+        DrawingOn& operator=(const DrawingOn&) = delete;
 
     private:
         TPaintBox& box_;
@@ -71,11 +71,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    class TSurfaceCanvas;
+    class SurfaceCanvas;
     TCanvas* drawing_ = nullptr;
     QImage surface_;
     std::unique_ptr<TCanvas> paintCanvas_;
-    std::unique_ptr<TSurfaceCanvas> surfaceCanvas_;
+    std::unique_ptr<SurfaceCanvas> surfaceCanvas_;
 };
 
 // A picture shown at its own size from the control's top-left corner; a

@@ -13,12 +13,12 @@ int HourGlassShowings();
 
 // Shows the hourglass and puts the default cursor back on the way out,
 // also when an error leaves the operation early.
-class THourGlass {
+class HourGlass {
 public:
-    THourGlass() { SetScreenCursor(TCursor::crHourGlass); }
-    ~THourGlass() { SetScreenCursor(TCursor::crDefault); }
-    THourGlass(const THourGlass&) = delete;
-    THourGlass& operator=(const THourGlass&) = delete;
+    HourGlass() { SetScreenCursor(TCursor::crHourGlass); }
+    ~HourGlass() { SetScreenCursor(TCursor::crDefault); }
+    HourGlass(const HourGlass&) = delete;
+    HourGlass& operator=(const HourGlass&) = delete;
 };
 
 }  // namespace widgets

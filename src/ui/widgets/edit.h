@@ -22,7 +22,7 @@ public:
 
     std::function<void(QObject* Sender)> OnChange;
     TKeyPressEvent OnKeyPress;
-    TUnholdableEvent OnUnholdable;
+    UnholdableEvent OnUnholdable;
 
 protected:
     bool event(QEvent* event) override;

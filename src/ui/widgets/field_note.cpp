@@ -63,9 +63,9 @@ void FitToWindow(QLabel& tip, const QWidget& field) {
 }
 
 // Lives on the line while the watch is on; its length goes with it.
-class TLengthWatch : public QObject {
+class LengthWatch : public QObject {
 public:
-    TLengthWatch(QLineEdit& line, QWidget& field) : QObject(&line), field_(&field) {
+    LengthWatch(QLineEdit& line, QWidget& field) : QObject(&line), field_(&field) {
         setObjectName(QStringLiteral("abonix_length_watch"));
         // After the change has ended the note of the last one: this watch is
         // connected after the line's guard. Setting the text clears the
@@ -120,10 +120,10 @@ void HideFieldNote(const QWidget& widget) {
 }
 
 void SetHeldLength(QLineEdit& line, QWidget& field, int length) {
-    auto* watch = line.findChild<TLengthWatch*>(QStringLiteral("abonix_length_watch"), Qt::FindDirectChildrenOnly);
+    auto* watch = line.findChild<LengthWatch*>(QStringLiteral("abonix_length_watch"), Qt::FindDirectChildrenOnly);
     if (!watch) {
         if (length <= 0) return;
-        watch = new TLengthWatch(line, field);
+        watch = new LengthWatch(line, field);
     }
     watch->SetLength(length);
 }

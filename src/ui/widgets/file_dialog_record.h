@@ -14,19 +14,19 @@ class QFileDialog;
 
 namespace widgets {
 
-class TFileDialogRecord {
+class FileDialogRecord {
 public:
     // Before the dialog is made.
-    TFileDialogRecord();
-    ~TFileDialogRecord();
-    TFileDialogRecord(const TFileDialogRecord&) = delete;
-    TFileDialogRecord& operator=(const TFileDialogRecord&) = delete;
+    FileDialogRecord();
+    ~FileDialogRecord();
+    FileDialogRecord(const FileDialogRecord&) = delete;
+    FileDialogRecord& operator=(const FileDialogRecord&) = delete;
 
     void DestroyCancelled(std::unique_ptr<QFileDialog> dialog);
 
 private:
-    struct TKept;
-    std::unique_ptr<TKept> kept_;
+    struct KeptDialogState;
+    std::unique_ptr<KeptDialogState> kept_;
 };
 
 }  // namespace widgets

@@ -15,12 +15,12 @@ void SetUserSettingsPath(const QString& path) {
 
 }  // namespace
 
-struct TFileDialogRecord::TKept {};
+struct FileDialogRecord::KeptDialogState {};
 
-TFileDialogRecord::TFileDialogRecord() = default;
-TFileDialogRecord::~TFileDialogRecord() = default;
+FileDialogRecord::FileDialogRecord() = default;
+FileDialogRecord::~FileDialogRecord() = default;
 
-void TFileDialogRecord::DestroyCancelled(std::unique_ptr<QFileDialog> dialog) {
+void FileDialogRecord::DestroyCancelled(std::unique_ptr<QFileDialog> dialog) {
     const QTemporaryDir scratch;
     if (scratch.isValid()) SetUserSettingsPath(scratch.path());
     dialog.reset();

@@ -25,12 +25,12 @@ bool QtKeyExists() {
 }  // namespace
 
 // What the registry held before the dialog was made.
-struct TFileDialogRecord::TKept {
+struct FileDialogRecord::KeptDialogState {
     bool qtKeyExisted = false;
     QVariantMap values;
 };
 
-TFileDialogRecord::TFileDialogRecord() : kept_(std::make_unique<TKept>()) {
+FileDialogRecord::FileDialogRecord() : kept_(std::make_unique<KeptDialogState>()) {
     kept_->qtKeyExisted = QtKeyExists();
     if (!kept_->qtKeyExisted) return;
     QSettings settings(QSettings::UserScope, kOrganization);
@@ -38,9 +38,9 @@ TFileDialogRecord::TFileDialogRecord() : kept_(std::make_unique<TKept>()) {
     for (const QString& name : settings.allKeys()) kept_->values.insert(name, settings.value(name));
 }
 
-TFileDialogRecord::~TFileDialogRecord() = default;
+FileDialogRecord::~FileDialogRecord() = default;
 
-void TFileDialogRecord::DestroyCancelled(std::unique_ptr<QFileDialog> dialog) {
+void FileDialogRecord::DestroyCancelled(std::unique_ptr<QFileDialog> dialog) {
     dialog.reset();
     if (!kept_->qtKeyExisted) {
         // No Qt program had kept anything: the key goes as it came.

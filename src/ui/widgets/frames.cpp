@@ -21,14 +21,14 @@ void DrawBevel(QWidget& widget, QPainter& painter, const QRect& rect, TBevelCut 
     painter.drawLine(r, t, r, b);
 }
 
-TBevel::TBevel(QWidget* parent, const QString& name, TShape shape, TBevelCut cut)
+TBevel::TBevel(QWidget* parent, const QString& name, TBevelShape shape, TBevelCut cut)
     : QWidget(parent), shape_(shape), cut_(cut) {
     setObjectName(name);
 }
 
 void TBevel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (shape_ == TShape::bsBox) {
+    if (shape_ == TBevelShape::bsBox) {
         DrawBevel(*this, painter, rect(), cut_);
         return;
     }

@@ -16,14 +16,14 @@ void DrawBevel(QWidget& widget, class QPainter& painter, const QRect& rect, TBev
 
 class TBevel : public QWidget {
 public:
-    enum class TShape { bsBox, bsTopLine };
-    TBevel(QWidget* parent, const QString& name, TShape shape, TBevelCut cut);
+    enum class TBevelShape { bsBox, bsTopLine };
+    TBevel(QWidget* parent, const QString& name, TBevelShape shape, TBevelCut cut);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    TShape shape_;
+    TBevelShape shape_;
     TBevelCut cut_;
 };
 

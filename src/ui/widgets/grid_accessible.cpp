@@ -10,10 +10,10 @@ namespace widgets {
 
 namespace {
 
-class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class GridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     // row -1 is the header row; 0 the grid's first data row.
-    TGridCellAccessible(TStringGrid* grid, int row, int column) : grid_(grid), row_(row), column_(column) {}
+    GridCellAccessible(TStringGrid* grid, int row, int column) : grid_(grid), row_(row), column_(column) {}
 
     bool isValid() const override {
         return grid_ && row_ >= -1 && row_ < grid_->RowCount() - 1 && column_ >= 0 && column_ < grid_->ColCount();
@@ -71,8 +71,10 @@ public:
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
-    TSortOrder ColumnOrder() const { return grid_->OnColumnOrder ? grid_->OnColumnOrder(column_) : TSortOrder::None; }
-    TGridAccessible* Table() const { return static_cast<TGridAccessible*>(parent()); }
+    SortDirection ColumnOrder() const {
+        return grid_->OnColumnOrder ? grid_->OnColumnOrder(column_) : SortDirection::None;
+    }
+    GridAccessible* Table() const { return static_cast<GridAccessible*>(parent()); }
 
     QPointer<TStringGrid> grid_;
     int row_;
@@ -80,12 +82,12 @@ private:
 };
 
 QAccessibleInterface* GridFactory(const QString&, QObject* object) {
-    if (auto* grid = dynamic_cast<TStringGrid*>(object)) return new TGridAccessible(grid);
+    if (auto* grid = dynamic_cast<TStringGrid*>(object)) return new GridAccessible(grid);
     return nullptr;
 }
 
 // The grid's interface, when a reader has asked for it; none is made here.
-TGridAccessible* ExistingInterface(TStringGrid& grid) { return grid.Accessible(); }
+GridAccessible* ExistingInterface(TStringGrid& grid) { return grid.Accessible(); }
 
 }  // namespace
 
@@ -103,7 +105,7 @@ void InstallGridAccessibility() {
 }
 
 void NotifyGridContentsChanged(TStringGrid& grid) {
-    if (TGridAccessible* iface = ExistingInterface(grid)) {
+    if (GridAccessible* iface = ExistingInterface(grid)) {
         iface->ForgetCells();
         QAccessibleTableModelChangeEvent event(&grid, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&event);
@@ -111,7 +113,7 @@ void NotifyGridContentsChanged(TStringGrid& grid) {
 }
 
 void NotifyGridRowChanged(TStringGrid& grid) {
-    TGridAccessible* iface = ExistingInterface(grid);
+    GridAccessible* iface = ExistingInterface(grid);
     if (!iface || grid.Row() < 1) return;
     const int child = iface->indexOfChild(iface->Cell(grid.Row() - 1, 0));
     if (child < 0) return;  // a grid too low to show a row
@@ -125,36 +127,36 @@ void NotifyGridRowChanged(TStringGrid& grid) {
     }
 }
 
-TGridAccessible::TGridAccessible(TStringGrid* grid) : QAccessibleWidget(grid, QAccessible::Table), grid_(grid) {
+GridAccessible::GridAccessible(TStringGrid* grid) : QAccessibleWidget(grid, QAccessible::Table), grid_(grid) {
     grid->SetAccessible(this);
 }
 
-TGridAccessible::~TGridAccessible() {
+GridAccessible::~GridAccessible() {
     ForgetCells();
     if (grid_ && grid_->Accessible() == this) grid_->SetAccessible(nullptr);
 }
 
-TStringGrid* TGridAccessible::Grid() const { return static_cast<TStringGrid*>(widget()); }
+TStringGrid* GridAccessible::Grid() const { return static_cast<TStringGrid*>(widget()); }
 
-void TGridAccessible::ForgetCells() {
+void GridAccessible::ForgetCells() {
     for (const QAccessible::Id id : std::as_const(cells_)) QAccessible::deleteAccessibleInterface(id);
     cells_.clear();
 }
 
-int TGridAccessible::columnCount() const { return Grid()->ColCount(); }
-int TGridAccessible::rowCount() const { return Grid()->RowCount() - 1; }
+int GridAccessible::columnCount() const { return Grid()->ColCount(); }
+int GridAccessible::rowCount() const { return Grid()->RowCount() - 1; }
 
-QAccessibleInterface* TGridAccessible::Cell(int row, int column) const {
+QAccessibleInterface* GridAccessible::Cell(int row, int column) const {
     if (column < 0 || column >= columnCount() || row < -1 || row >= rowCount()) return nullptr;
     const qint64 key = (static_cast<qint64>(row) + 1) * columnCount() + column;
     const auto found = cells_.constFind(key);
     if (found != cells_.constEnd()) return QAccessible::accessibleInterface(*found);
-    auto* cell = new TGridCellAccessible(Grid(), row, column);
+    auto* cell = new GridCellAccessible(Grid(), row, column);
     cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
     return cell;
 }
 
-QAccessibleInterface* TGridAccessible::cellAt(int row, int column) const {
+QAccessibleInterface* GridAccessible::cellAt(int row, int column) const {
     return row < 0 ? nullptr : Cell(row, column);
 }
 
@@ -164,21 +166,19 @@ QAccessibleInterface* TGridAccessible::cellAt(int row, int column) const {
 // walks the children (the AT-SPI bridge's GetChildren makes an interface and
 // a path for each) meets a few dozen cells, not five for each of millions of
 // found entries.
-int TGridAccessible::FirstChildRow() const { return Grid()->TopRow() - TStringGrid::FixedRows; }
+int GridAccessible::FirstChildRow() const { return Grid()->TopRow() - TStringGrid::FixedRows; }
 
-int TGridAccessible::ChildRows() const {
-    return std::clamp(Grid()->VisibleDataRows(), 0, rowCount() - FirstChildRow());
-}
+int GridAccessible::ChildRows() const { return std::clamp(Grid()->VisibleDataRows(), 0, rowCount() - FirstChildRow()); }
 
-int TGridAccessible::childCount() const { return (ChildRows() + 1) * columnCount(); }
+int GridAccessible::childCount() const { return (ChildRows() + 1) * columnCount(); }
 
-QAccessibleInterface* TGridAccessible::child(int index) const {
+QAccessibleInterface* GridAccessible::child(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
     const int row = index / columnCount() - 1;
     return Cell(row < 0 ? row : FirstChildRow() + row, index % columnCount());
 }
 
-int TGridAccessible::indexOfChild(const QAccessibleInterface* child) const {
+int GridAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (!child) return -1;
     auto* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
     if (!cell || cell->table() != this) return -1;
@@ -188,7 +188,7 @@ int TGridAccessible::indexOfChild(const QAccessibleInterface* child) const {
     return (row + 1) * columnCount() + cell->columnIndex();
 }
 
-QAccessibleInterface* TGridAccessible::childAt(int x, int y) const {
+QAccessibleInterface* GridAccessible::childAt(int x, int y) const {
     const QPoint local = Grid()->viewport()->mapFromGlobal(QPoint(x, y));
     int col = -1;
     int row = -1;
@@ -196,31 +196,31 @@ QAccessibleInterface* TGridAccessible::childAt(int x, int y) const {
     return col < 0 || row < 0 ? nullptr : Cell(row - 1, col);
 }
 
-void* TGridAccessible::interface_cast(QAccessible::InterfaceType type) {
+void* GridAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
 }
 
-int TGridAccessible::selectedCellCount() const { return columnCount(); }
+int GridAccessible::selectedCellCount() const { return columnCount(); }
 
-QList<QAccessibleInterface*> TGridAccessible::selectedCells() const {
+QList<QAccessibleInterface*> GridAccessible::selectedCells() const {
     QList<QAccessibleInterface*> cells;
     for (int c = 0; c < columnCount(); ++c) cells << Cell(Grid()->Row() - 1, c);
     return cells;
 }
 
-QString TGridAccessible::columnDescription(int column) const { return Grid()->Cells(column, 0); }
+QString GridAccessible::columnDescription(int column) const { return Grid()->Cells(column, 0); }
 
-QList<int> TGridAccessible::selectedRows() const { return {Grid()->Row() - 1}; }
+QList<int> GridAccessible::selectedRows() const { return {Grid()->Row() - 1}; }
 
-bool TGridAccessible::isRowSelected(int row) const { return Grid()->Row() == row + 1; }
+bool GridAccessible::isRowSelected(int row) const { return Grid()->Row() == row + 1; }
 
-bool TGridAccessible::selectRow(int row) {
+bool GridAccessible::selectRow(int row) {
     if (row < 0 || row >= rowCount()) return false;
     Grid()->SetRow(row + 1);
     return true;
 }
 
-void TGridAccessible::modelChange(QAccessibleTableModelChangeEvent*) { ForgetCells(); }
+void GridAccessible::modelChange(QAccessibleTableModelChangeEvent*) { ForgetCells(); }
 
 }  // namespace widgets

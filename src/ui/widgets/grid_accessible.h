@@ -27,10 +27,10 @@ void NotifyGridContentsChanged(TStringGrid& grid);
 // The selected row changed.
 void NotifyGridRowChanged(TStringGrid& grid);
 
-class TGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    explicit TGridAccessible(TStringGrid* grid);
-    ~TGridAccessible() override;
+    explicit GridAccessible(TStringGrid* grid);
+    ~GridAccessible() override;
 
     // QAccessibleInterface
     int childCount() const override;

@@ -31,9 +31,9 @@ std::size_t GetNumber(const char*& p) {
 
 }  // namespace
 
-TGridCells::TGridCells(int colCount, int rowCount) : colCount_(std::max(colCount, 0)) { SetRowCount(rowCount); }
+GridCells::GridCells(int colCount, int rowCount) : colCount_(std::max(colCount, 0)) { SetRowCount(rowCount); }
 
-void TGridCells::SetColCount(int colCount) {
+void GridCells::SetColCount(int colCount) {
     colCount = std::max(colCount, 0);
     if (colCount == colCount_) return;
     std::vector<std::vector<std::string>> rows(rowStart_.size());
@@ -53,7 +53,7 @@ void TGridCells::SetColCount(int colCount) {
     }
 }
 
-void TGridCells::SetRowCount(int rowCount) {
+void GridCells::SetRowCount(int rowCount) {
     const auto n = static_cast<std::size_t>(std::max(rowCount, 0));
     for (std::size_t r = n; r < rowStart_.size(); ++r) {
         if (rowStart_[r] != kEmptyRow) dropped_ += RecordLength(rowStart_[r]);
@@ -62,7 +62,7 @@ void TGridCells::SetRowCount(int rowCount) {
     if (dropped_ > bytes_.size() / 2) Compact();
 }
 
-void TGridCells::ClearRowsFrom(int firstRow) {
+void GridCells::ClearRowsFrom(int firstRow) {
     const auto first = static_cast<std::size_t>(std::clamp(firstRow, 0, RowCount()));
     std::string kept;
     std::vector<std::uint64_t> keptStart;
@@ -81,13 +81,13 @@ void TGridCells::ClearRowsFrom(int firstRow) {
     dropped_ = 0;
 }
 
-TGridCells::TStoredCell TGridCells::Split(std::string_view value) {
+GridCells::StoredCell GridCells::Split(std::string_view value) {
     std::size_t end = value.size();
     while (end > 0 && value[end - 1] == ' ') --end;
     return {value.substr(0, end), value.size() - end};
 }
 
-std::string TGridCells::Get(int col, int row) const {
+std::string GridCells::Get(int col, int row) const {
     if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) return {};
     const auto start = rowStart_[static_cast<std::size_t>(row)];
     if (start == kEmptyRow) return {};
@@ -106,7 +106,7 @@ std::string TGridCells::Get(int col, int row) const {
     }
 }
 
-void TGridCells::Set(int col, int row, std::string_view bytes) {
+void GridCells::Set(int col, int row, std::string_view bytes) {
     if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) throw std::out_of_range("Grid index out of range");
     rowScratch_.resize(static_cast<std::size_t>(colCount_));
     ReadRow(row, rowScratch_);
@@ -116,7 +116,7 @@ void TGridCells::Set(int col, int row, std::string_view bytes) {
     StoreRecord(row, recordScratch_);
 }
 
-void TGridCells::SetRow(int row, std::initializer_list<std::string_view> values) {
+void GridCells::SetRow(int row, std::initializer_list<std::string_view> values) {
     if (row < 0 || row >= RowCount() || values.size() > static_cast<std::size_t>(colCount_))
         throw std::out_of_range("Grid index out of range");
     rowScratch_.resize(static_cast<std::size_t>(colCount_));
@@ -129,7 +129,7 @@ void TGridCells::SetRow(int row, std::initializer_list<std::string_view> values)
 
 // The record is built apart from the block first, since the values may
 // be views into the block itself.
-void TGridCells::StoreRecord(int row, const std::string& record) {
+void GridCells::StoreRecord(int row, const std::string& record) {
     auto& start = rowStart_[static_cast<std::size_t>(row)];
     if (start != kEmptyRow) {
         const std::size_t oldLen = RecordLength(start);
@@ -152,10 +152,10 @@ void TGridCells::StoreRecord(int row, const std::string& record) {
     if (dropped_ > 4096 && dropped_ > bytes_.size() / 2) Compact();
 }
 
-void TGridCells::ReadRow(int row, std::vector<TStoredCell>& cells) const {
+void GridCells::ReadRow(int row, std::vector<StoredCell>& cells) const {
     const auto start = rowStart_[static_cast<std::size_t>(row)];
     if (start == kEmptyRow) {
-        std::fill(cells.begin(), cells.end(), TStoredCell{});
+        std::fill(cells.begin(), cells.end(), StoredCell{});
         return;
     }
     const char* p = bytes_.data() + start;
@@ -167,7 +167,7 @@ void TGridCells::ReadRow(int row, std::vector<TStoredCell>& cells) const {
     }
 }
 
-std::size_t TGridCells::RecordLength(std::uint64_t start) const {
+std::size_t GridCells::RecordLength(std::uint64_t start) const {
     const char* begin = bytes_.data() + start;
     const char* p = begin;
     for (int c = 0; c < colCount_; ++c) {
@@ -178,7 +178,7 @@ std::size_t TGridCells::RecordLength(std::uint64_t start) const {
     return static_cast<std::size_t>(p - begin);
 }
 
-void TGridCells::AppendRecord(const std::vector<TStoredCell>& cells, std::string& out) const {
+void GridCells::AppendRecord(const std::vector<StoredCell>& cells, std::string& out) const {
     for (const auto& cell : cells) {
         PutNumber(out, cell.text.size() * 2 + (cell.blanks > 0 ? 1 : 0));
         out.append(cell.text);
@@ -186,7 +186,7 @@ void TGridCells::AppendRecord(const std::vector<TStoredCell>& cells, std::string
     }
 }
 
-void TGridCells::Compact() {
+void GridCells::Compact() {
     std::vector<char> kept;
     kept.reserve(bytes_.size() - dropped_);
     for (auto& start : rowStart_) {

@@ -13,9 +13,9 @@
 
 namespace widgets {
 
-class TGridCells {
+class GridCells {
 public:
-    TGridCells(int colCount, int rowCount);
+    GridCells(int colCount, int rowCount);
 
     int ColCount() const { return colCount_; }
     int RowCount() const { return static_cast<int>(rowStart_.size()); }
@@ -42,15 +42,15 @@ private:
     static constexpr std::uint64_t kEmptyRow = ~std::uint64_t{0};
 
     // A cell as stored: its text up to the trailing blanks, and their count.
-    struct TStoredCell {
+    struct StoredCell {
         std::string_view text;
         std::size_t blanks = 0;
     };
-    static TStoredCell Split(std::string_view value);
+    static StoredCell Split(std::string_view value);
 
-    void ReadRow(int row, std::vector<TStoredCell>& cells) const;
+    void ReadRow(int row, std::vector<StoredCell>& cells) const;
     std::size_t RecordLength(std::uint64_t start) const;
-    void AppendRecord(const std::vector<TStoredCell>& cells, std::string& out) const;
+    void AppendRecord(const std::vector<StoredCell>& cells, std::string& out) const;
     void StoreRecord(int row, const std::string& record);
     void Compact();
 
@@ -59,7 +59,7 @@ private:
     std::vector<std::uint64_t> rowStart_;
     std::size_t dropped_ = 0;  // bytes of records no row points to any more
     // Kept from one Set to the next, so that filling a long list allocates nothing per cell.
-    std::vector<TStoredCell> rowScratch_;
+    std::vector<StoredCell> rowScratch_;
     std::string recordScratch_;
 };
 

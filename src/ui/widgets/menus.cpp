@@ -11,7 +11,7 @@ namespace widgets {
 
 // --- items of one menu ---
 
-TMenuItem* TMenuItems::Add(const QString& name, const QString& caption) {
+TMenuItem* MenuItems::Add(const QString& name, const QString& caption) {
     QMenu* menu = ItemsMenu();
     auto* action = new QAction(menu);
     if (caption == QStringLiteral("-"))
@@ -24,14 +24,14 @@ TMenuItem* TMenuItems::Add(const QString& name, const QString& caption) {
     return item;
 }
 
-TMenuItem* TMenuItems::Find(const QString& name) const {
+TMenuItem* MenuItems::Find(const QString& name) const {
     for (auto* item : items_) {
         if (item->objectName() == name) return item;
     }
     return nullptr;
 }
 
-void TMenuItems::UncheckOtherRadioItems(const TMenuItem* checked) {
+void MenuItems::UncheckOtherRadioItems(const TMenuItem* checked) {
     for (auto* item : items_) {
         if (item != checked && item->RadioItem() && item->isChecked()) item->setChecked(false);
     }
@@ -39,7 +39,7 @@ void TMenuItems::UncheckOtherRadioItems(const TMenuItem* checked) {
 
 // --- one item ---
 
-TMenuItem::TMenuItem(QObject* owner, const QString& name, QAction* action, TMenuItems* container)
+TMenuItem::TMenuItem(QObject* owner, const QString& name, QAction* action, MenuItems* container)
     : QObject(owner), action_(action), container_(container) {
     setObjectName(name);
     action_->setObjectName(name);
@@ -118,8 +118,8 @@ bool TMenuItem::Reachable() const {
 
 // --- menus of the menu bar ---
 
-TSubMenu::TSubMenu(QObject* owner, const QString& name, QMenu* menu)
-    : TMenuItem(owner, name, menu->menuAction(), nullptr), TMenuItems(owner), menu_(menu) {
+SubMenu::SubMenu(QObject* owner, const QString& name, QMenu* menu)
+    : TMenuItem(owner, name, menu->menuAction(), nullptr), MenuItems(owner), menu_(menu) {
     subMenu_ = menu;
     menu_->setObjectName(name);
 }
@@ -147,10 +147,10 @@ const TMainMenu* TMainMenu::OfWindow(const QWidget& widget) {
     return nullptr;
 }
 
-TSubMenu* TMainMenu::Add(const QString& name, const QString& caption) {
+SubMenu* TMainMenu::Add(const QString& name, const QString& caption) {
     auto* menu = new QMenu(caption, bar_);
     bar_->addMenu(menu);
-    auto* sub = new TSubMenu(this, name, menu);
+    auto* sub = new SubMenu(this, name, menu);
     menus_.push_back(sub);
     return sub;
 }
@@ -168,7 +168,7 @@ bool TMainMenu::IsShortCut(const QKeyEvent& key) const {
 
 // --- pop-up menus ---
 
-TPopupMenu::TPopupMenu(QWidget* owner, const QString& name) : QObject(owner), TMenuItems(owner) {
+TPopupMenu::TPopupMenu(QWidget* owner, const QString& name) : QObject(owner), MenuItems(owner) {
     setObjectName(name);
     menu_ = new QMenu(owner);
     menu_->setObjectName(name);

@@ -24,16 +24,16 @@ namespace widgets {
 class TMenuItem;
 
 // What holds menu items: a menu of the menu bar, or a pop-up menu.
-class TMenuItems {
+class MenuItems {
 public:
-    virtual ~TMenuItems() = default;
+    virtual ~MenuItems() = default;
 
     TMenuItem* Add(const QString& name, const QString& caption);
     const std::vector<TMenuItem*>& Items() const { return items_; }
     TMenuItem* Find(const QString& name) const;
 
 protected:
-    explicit TMenuItems(QObject* owner) : owner_(owner) {}
+    explicit MenuItems(QObject* owner) : owner_(owner) {}
     virtual QMenu* ItemsMenu() const = 0;
 
 private:
@@ -77,19 +77,19 @@ public:
     bool Reachable() const;
 
     QAction* Action() const { return action_; }
-    TMenuItems* Container() const { return container_; }
+    MenuItems* Container() const { return container_; }
 
 protected:
-    TMenuItem(QObject* owner, const QString& name, QAction* action, TMenuItems* container);
+    TMenuItem(QObject* owner, const QString& name, QAction* action, MenuItems* container);
 
 private:
-    friend class TMenuItems;
+    friend class MenuItems;
     friend class TMainMenu;
-    friend class TSubMenu;
+    friend class SubMenu;
     void Chosen(bool checkedByQt);
 
     QAction* action_;
-    TMenuItems* container_;
+    MenuItems* container_;
     QMenu* subMenu_ = nullptr;  // for a menu of the menu bar
     // Qt keeps an action's own enabled state while it is hidden but reports
     // it as disabled; the program's items report what was set.
@@ -97,7 +97,7 @@ private:
 };
 
 // A menu of the menu bar: an item that holds items.
-class TSubMenu : public TMenuItem, public TMenuItems {
+class SubMenu : public TMenuItem, public MenuItems {
 public:
     QMenu* Menu() const { return menu_; }
 
@@ -106,7 +106,7 @@ protected:
 
 private:
     friend class TMainMenu;
-    TSubMenu(QObject* owner, const QString& name, QMenu* menu);
+    SubMenu(QObject* owner, const QString& name, QMenu* menu);
     QMenu* menu_;
 };
 
@@ -118,8 +118,8 @@ public:
     // The main menu of the window the widget is in, or null.
     static const TMainMenu* OfWindow(const QWidget& widget);
 
-    TSubMenu* Add(const QString& name, const QString& caption);
-    const std::vector<TSubMenu*>& Menus() const { return menus_; }
+    SubMenu* Add(const QString& name, const QString& caption);
+    const std::vector<SubMenu*>& Menus() const { return menus_; }
     QMenuBar* Bar() const { return bar_; }
 
     // True when the key is the shortcut of an item that can be chosen now:
@@ -128,10 +128,10 @@ public:
 
 private:
     QMenuBar* bar_;
-    std::vector<TSubMenu*> menus_;
+    std::vector<SubMenu*> menus_;
 };
 
-class TPopupMenu : public QObject, public TMenuItems {
+class TPopupMenu : public QObject, public MenuItems {
 public:
     TPopupMenu(QWidget* owner, const QString& name);
 

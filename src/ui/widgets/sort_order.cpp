@@ -2,11 +2,11 @@
 
 namespace widgets {
 
-QString SortOrderText(TSortOrder order) {
+QString SortOrderText(SortDirection order) {
     switch (order) {
-        case TSortOrder::Ascending: return QStringLiteral("по возрастанию");
-        case TSortOrder::Descending: return QStringLiteral("по убыванию");
-        case TSortOrder::None: break;
+        case SortDirection::Ascending: return QStringLiteral("по возрастанию");
+        case SortDirection::Descending: return QStringLiteral("по убыванию");
+        case SortDirection::None: break;
     }
     return {};
 }

@@ -6,9 +6,9 @@
 
 namespace widgets {
 
-enum class TSortOrder { None, Ascending, Descending };
+enum class SortDirection { None, Ascending, Descending };
 
 // "по возрастанию", "по убыванию", or empty for no order.
-QString SortOrderText(TSortOrder order);
+QString SortOrderText(SortDirection order);
 
 }  // namespace widgets

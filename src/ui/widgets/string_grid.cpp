@@ -301,7 +301,7 @@ void TStringGrid::TellReadersOfNewCells() {
 }
 
 void TStringGrid::PaintCells(TCanvas& canvas) {
-    TDrawingOn drawing(*this, canvas);
+    DrawingOn drawing(*this, canvas);
     const int w = viewport()->width();
     const int h = viewport()->height();
     const QPalette& pal = palette();
@@ -328,7 +328,7 @@ void TStringGrid::PaintCells(TCanvas& canvas) {
 
 void TStringGrid::PaintCell(TCanvas& canvas, int col, int row, const TRect& rect) {
     const QPalette& pal = palette();
-    TGridDrawStates state = 0;
+    GridDrawStates state = 0;
     if (row < FixedRows) {
         state = gdFixed;
         canvas.Brush.Color = pal.color(QPalette::Button);
@@ -362,7 +362,7 @@ void TStringGrid::PaintCell(TCanvas& canvas, int col, int row, const TRect& rect
 void TStringGrid::paintEvent(QPaintEvent*) {
     TellReadersOfNewCells();
     QPainter painter(viewport());
-    TQtCanvas canvas(painter, font());
+    QtCanvas canvas(painter, font());
     PaintCells(canvas);
 }
 

@@ -3,7 +3,7 @@
 // resets them, whole-row selection, the cell under a point, a draw-cell
 // handler raised after the grid's own drawing of each cell, and a mouse-down
 // handler. The user can neither edit cells nor resize columns. Cell texts
-// are code page 1251 bytes, kept by the grid (see TGridCells) or, for the
+// are code page 1251 bytes, kept by the grid (see GridCells) or, for the
 // data rows, read through a reader as they are drawn or asked for.
 //
 // Not a QTableView: its vertical header keeps an entry for every row, even
@@ -27,10 +27,10 @@
 namespace widgets {
 
 class TPopupMenu;
-class TGridAccessible;
+class GridAccessible;
 
 enum TGridDrawState : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
-using TGridDrawStates = unsigned;
+using GridDrawStates = unsigned;
 
 enum class TScrollStyle { ssNone, ssBoth };
 
@@ -92,12 +92,12 @@ public:
 
     // Makes Canvas() the given one for a while: painting, and tests that
     // call a draw handler themselves.
-    class TDrawingOn {
+    class DrawingOn {
     public:
-        TDrawingOn(TStringGrid& grid, TCanvas& canvas) : grid_(grid), outer_(grid.drawing_) { grid.drawing_ = &canvas; }
-        ~TDrawingOn() { grid_.drawing_ = outer_; }
-        TDrawingOn(const TDrawingOn&) = delete;
-        TDrawingOn& operator=(const TDrawingOn&) = delete;
+        DrawingOn(TStringGrid& grid, TCanvas& canvas) : grid_(grid), outer_(grid.drawing_) { grid.drawing_ = &canvas; }
+        ~DrawingOn() { grid_.drawing_ = outer_; }
+        DrawingOn(const DrawingOn&) = delete;
+        DrawingOn& operator=(const DrawingOn&) = delete;
 
     private:
         TStringGrid& grid_;
@@ -105,16 +105,16 @@ public:
     };
 
     // The interface a screen reader has of the grid, once one asked for it.
-    TGridAccessible* Accessible() const { return accessible_; }
-    void SetAccessible(TGridAccessible* iface) { accessible_ = iface; }
+    GridAccessible* Accessible() const { return accessible_; }
+    void SetAccessible(GridAccessible* iface) { accessible_ = iface; }
 
     int Tag = 0;
     TPopupMenu* PopupMenu = nullptr;
-    std::function<void(QObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawStates State)> OnDrawCell;
+    std::function<void(QObject* Sender, int ACol, int ARow, TRect Rect, GridDrawStates State)> OnDrawCell;
     std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseDown;
     // The order of a column's rows, which its header tells a screen reader
     // as the drawn arrow tells the eye; asked each time a reader reads it.
-    std::function<TSortOrder(int col)> OnColumnOrder;
+    std::function<SortDirection(int col)> OnColumnOrder;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -134,7 +134,7 @@ private:
     void Changed();
     void TellReadersOfNewCells();
 
-    TGridCells cells_;  // the header row, and the data rows while no reader gives them
+    GridCells cells_;  // the header row, and the data rows while no reader gives them
     CellReader reader_;
     int rowCount_ = 0;
     std::vector<int> colWidths_;
@@ -145,9 +145,9 @@ private:
     int leftCol_ = 0;
     bool updatingBars_ = false;
     bool cellsChanged_ = false;
-    TGridAccessible* accessible_ = nullptr;
+    GridAccessible* accessible_ = nullptr;
     TCanvas* drawing_ = nullptr;
-    TMeasuringCanvas measuring_;
+    MeasuringCanvas measuring_;
 };
 
 }  // namespace widgets

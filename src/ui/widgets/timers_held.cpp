@@ -6,11 +6,11 @@
 
 namespace widgets {
 
-TTimersHeld::TTimersHeld() { QCoreApplication::instance()->installEventFilter(this); }
+TimersHeld::TimersHeld() { QCoreApplication::instance()->installEventFilter(this); }
 
-TTimersHeld::~TTimersHeld() { QCoreApplication::instance()->removeEventFilter(this); }
+TimersHeld::~TimersHeld() { QCoreApplication::instance()->removeEventFilter(this); }
 
-bool TTimersHeld::eventFilter(QObject*, QEvent* event) { return event->type() == QEvent::Timer; }
+bool TimersHeld::eventFilter(QObject*, QEvent* event) { return event->type() == QEvent::Timer; }
 
 void ProcessWindowSystemEvents(int maxTimeMs) {
     const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;

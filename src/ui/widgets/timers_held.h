@@ -1,4 +1,4 @@
-// While a TTimersHeld lives, no timer event reaches any object: each timer
+// While a TimersHeld lives, no timer event reaches any object: each timer
 // held back fires at its next interval instead. It lets the window system's
 // own events through a short wait without running the program's timers in
 // the middle of a handler. Qt's Unix event dispatchers leave timers out when
@@ -11,19 +11,19 @@ class QEvent;
 
 namespace widgets {
 
-class TTimersHeld : public QObject {
+class TimersHeld : public QObject {
 public:
-    TTimersHeld();
-    ~TTimersHeld() override;
-    TTimersHeld(const TTimersHeld&) = delete;
-    TTimersHeld& operator=(const TTimersHeld&) = delete;
+    TimersHeld();
+    ~TimersHeld() override;
+    TimersHeld(const TimersHeld&) = delete;
+    TimersHeld& operator=(const TimersHeld&) = delete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Hands the window system's pending events (showing, exposing, painting)
-// to their windows, without user input and, while a TTimersHeld lives,
+// to their windows, without user input and, while a TimersHeld lives,
 // without timers.
 void ProcessWindowSystemEvents(int maxTimeMs = 0);
 

@@ -11,7 +11,7 @@
 
 namespace widgets {
 
-bool HandleTypedKey(QObject* sender, QLineEdit& line, QKeyEvent& key, const TTypingHandlers& handlers) {
+bool HandleTypedKey(QObject* sender, QLineEdit& line, QKeyEvent& key, const TypingHandlers& handlers) {
     const QString typed = key.text();
     const auto ucs4 = typed.toUcs4();
     if (ucs4.size() != 1) return false;
@@ -39,12 +39,12 @@ bool LeaveKeyToMenu(const QLineEdit& line, const QKeyEvent& key) {
     return menu && menu->IsShortCut(key);
 }
 
-TTypingFilter::TTypingFilter(QLineEdit& line, QObject* sender, TTypingHandlers handlers)
+TypingFilter::TypingFilter(QLineEdit& line, QObject* sender, TypingHandlers handlers)
     : QObject(&line), line_(line), sender_(sender), handlers_(handlers) {
     line.installEventFilter(this);
 }
 
-bool TTypingFilter::eventFilter(QObject* watched, QEvent* event) {
+bool TypingFilter::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &line_) return false;
     if (event->type() == QEvent::ShortcutOverride) {
         auto& key = static_cast<QKeyEvent&>(*event);

@@ -17,32 +17,32 @@ namespace widgets {
 // another value types that character instead.
 using TKeyPressEvent = std::function<void(QObject* Sender, char& Key)>;
 // Asked about a typed character that code page 1251 cannot hold; true lets it in.
-using TUnholdableEvent = std::function<bool(QObject* Sender, char32_t Char)>;
+using UnholdableEvent = std::function<bool(QObject* Sender, char32_t Char)>;
 
 // The handlers of one edit line, owned by the control they belong to.
-struct TTypingHandlers {
+struct TypingHandlers {
     const TKeyPressEvent* OnKeyPress = nullptr;
-    const TUnholdableEvent* OnUnholdable = nullptr;
+    const UnholdableEvent* OnUnholdable = nullptr;
 };
 
 // Handles a key press on an edit line: true when the key was dealt with and
 // the line must not see it.
-bool HandleTypedKey(QObject* sender, QLineEdit& line, QKeyEvent& key, const TTypingHandlers& handlers);
+bool HandleTypedKey(QObject* sender, QLineEdit& line, QKeyEvent& key, const TypingHandlers& handlers);
 
 // True when the key should be left to a menu shortcut of the edit's window.
 bool LeaveKeyToMenu(const QLineEdit& line, const QKeyEvent& key);
 
 // Watches an edit line that the program does not subclass (that of an
 // editable combo box) and applies the two rules above to it.
-class TTypingFilter : public QObject {
+class TypingFilter : public QObject {
 public:
-    TTypingFilter(QLineEdit& line, QObject* sender, TTypingHandlers handlers);
+    TypingFilter(QLineEdit& line, QObject* sender, TypingHandlers handlers);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit& line_;
     QObject* sender_;
-    TTypingHandlers handlers_;
+    TypingHandlers handlers_;
 };
 
 }  // namespace widgets

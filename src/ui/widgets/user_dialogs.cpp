@@ -25,13 +25,13 @@ namespace {
 // painted, before the handler goes on. No timer and no input runs meanwhile.
 void RepaintWhatTheDialogCovered() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const TTimersHeld timersHeld;
+    const TimersHeld timersHeld;
     ProcessWindowSystemEvents();
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible()) window->repaint();
 }
 
-class TQtUserDialogs : public TUserDialogs {
+class QtDialogProvider : public DialogProvider {
 public:
     void Message(const QString& caption, const QString& text) override {
         {
@@ -41,9 +41,9 @@ public:
         RepaintWhatTheDialogCovered();
     }
 
-    std::optional<QString> OpenFile(const TOpenFileRequest& request) override {
+    std::optional<QString> OpenFile(const OpenFileRequest& request) override {
         const QString start = request.FileName.isEmpty() ? request.InitialDir : request.FileName;
-        TFileDialogRecord record;  // before the dialog, which reads Qt's record as it opens
+        FileDialogRecord record;  // before the dialog, which reads Qt's record as it opens
         auto dialog =
             std::make_unique<QFileDialog>(QApplication::activeWindow(), request.Title, start, QtFilter(request.Filter));
         dialog->setFileMode(QFileDialog::ExistingFile);
@@ -64,16 +64,16 @@ public:
     }
 };
 
-TUserDialogs* current = nullptr;
+DialogProvider* current = nullptr;
 
 }  // namespace
 
-TUserDialogs& UserDialogs() {
-    static TQtUserDialogs qtDialogs;
+DialogProvider& UserDialogs() {
+    static QtDialogProvider qtDialogs;
     return current ? *current : qtDialogs;
 }
 
-void SetUserDialogs(TUserDialogs* dialogs) { current = dialogs; }
+void SetUserDialogs(DialogProvider* dialogs) { current = dialogs; }
 
 void ShowMessage(const QString& text) { UserDialogs().Message(ApplicationTitle(), text); }
 

@@ -9,7 +9,7 @@
 
 namespace widgets {
 
-struct TOpenFileRequest {
+struct OpenFileRequest {
     QString Title;
     QString Filter;  // "label|pattern" pairs, joined by '|'
     QString DefaultExt;
@@ -17,19 +17,19 @@ struct TOpenFileRequest {
     QString InitialDir;  // where the dialog opens while FileName is empty
 };
 
-class TUserDialogs {
+class DialogProvider {
 public:
-    virtual ~TUserDialogs() = default;
+    virtual ~DialogProvider() = default;
     // A box with the text and one OK button; returns when it is closed.
     virtual void Message(const QString& caption, const QString& text) = 0;
     // The chosen file's name, or nothing when the user cancelled.
-    virtual std::optional<QString> OpenFile(const TOpenFileRequest& request) = 0;
+    virtual std::optional<QString> OpenFile(const OpenFileRequest& request) = 0;
 };
 
 // The dialogs in use; Qt's own unless a test put others in their place.
-TUserDialogs& UserDialogs();
+DialogProvider& UserDialogs();
 // Null puts Qt's own back.
-void SetUserDialogs(TUserDialogs* dialogs);
+void SetUserDialogs(DialogProvider* dialogs);
 
 // A plain message box captioned with the application's title.
 void ShowMessage(const QString& text);

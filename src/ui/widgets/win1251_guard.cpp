@@ -23,7 +23,7 @@ bool UserEdit(const QObject* parent) {
 
 // An edit may keep characters the line held before (a value another
 // program stored, shown as it is), but brings no new one.
-QValidator::State TWin1251Validator::validate(QString& input, int&) const {
+QValidator::State Win1251Validator::validate(QString& input, int&) const {
     if (!UserEdit(parent())) return Acceptable;
     QList<char32_t> held;
     for (const char32_t cp : input.toUcs4()) {
@@ -40,8 +40,8 @@ QValidator::State TWin1251Validator::validate(QString& input, int&) const {
     return Acceptable;
 }
 
-void GuardWin1251(QLineEdit& line, QObject* sender, const TUnholdableEvent* handler) {
-    auto* validator = new TWin1251Validator(&line);
+void GuardWin1251(QLineEdit& line, QObject* sender, const UnholdableEvent* handler) {
+    auto* validator = new Win1251Validator(&line);
     validator->Remember(line.text());
     line.setValidator(validator);
     // An accepted change ends what the note said about the last refusal.

@@ -17,9 +17,9 @@ class QWidget;
 
 namespace widgets {
 
-class TWin1251Validator : public QValidator {
+class Win1251Validator : public QValidator {
 public:
-    explicit TWin1251Validator(QObject* parent) : QValidator(parent) {}
+    explicit Win1251Validator(QObject* parent) : QValidator(parent) {}
     State validate(QString& input, int& pos) const override;
     // The first character that made the last refusal.
     char32_t Refused() const { return refused_; }
@@ -32,7 +32,7 @@ private:
 };
 
 // Puts the validator on the line; a refusal goes to *handler with sender.
-void GuardWin1251(QLineEdit& line, QObject* sender, const TUnholdableEvent* handler);
+void GuardWin1251(QLineEdit& line, QObject* sender, const UnholdableEvent* handler);
 
 // Tells the user, beside the field, that the character was not taken.
 void ShowUnholdable(QWidget& field, char32_t ch);
