@@ -4,14 +4,23 @@ as whole processes.
 
   bench/peers.py [--cli PATH] [--records 1000000,10000000] [--runs 5]
                  [--generator PATH] [--dir /tmp] [--table TABLE ...]
-                 [--no-databases]
+                 [--cores 0,0-1,all] [--no-databases] [--skip-dbase]
 
 The databases are DuckDB (the npm package @duckdb/node-api, which ships its
 engine, installed into --dir) and SQLite (Debian's sqlite3). Each gets the
 table once, untimed, through `abonix-cli export --trim`: DuckDB and SQLite
 as a table loaded in a database file of their own, DuckDB also straight from
 that CSV. Text compares there as UTF-8 bytes, so Ё and ё sort apart from
-code page 866's order; the work is the same.
+code page 866's order; the work is the same. The imports all read one CSV,
+`abonix-cli export TABLE` (the fields as the table holds them), into a
+fresh table or database file made before each run, untimed.
+
+--cores names the CPU sets to run on, each a CPU, a range A-B or `all`:
+every command of a round, `cat` too, runs under `taskset -c SET`, and
+DuckDB is told as many threads (`SET threads=N`). abonix-cli takes its
+threads from the affinity mask; SQLite and the dBase tools use one.
+--skip-dbase leaves the dBase tools out (each takes about a minute per
+run at 10M).
 
 For each table (given with --table, or generated with --records into --dir
 by the phone-book generator unless it is there already) every command runs
@@ -19,7 +28,7 @@ by the phone-book generator unless it is there already) every command runs
 the next round. Prints per table the median, minimum and maximum wall time,
 the median's ratio to `cat TABLE > /dev/null`, for abonix-cli how many times
 faster it is than the fastest peer doing the same task, and each command's
-peak memory (GNU time's). Missing peers are installed from Debian first
+peak memory (GNU time's), for each core set. Missing peers are installed from Debian first
 (scripts/packages/bench.txt) unless --no-install is given.
 """
 import argparse
@@ -29,6 +38,9 @@ import statistics
 import subprocess
 import sys
 import time
+from collections import namedtuple
+
+from import_export import empty_copy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
@@ -36,6 +48,10 @@ PEER_LIST = os.path.join(TOP, "scripts", "packages", "bench.txt")
 NODE_PACKAGES = ["nodejs", "npm"]  # only where no node and npm are on the PATH: a machine may have its own
 DUCKDB_PACKAGE = "@duckdb/node-api@2.0.0-r.1"
 SYSTEM_PYTHON = "/usr/bin/python3"  # where Debian's python3-dbfread is importable
+COLUMNS = ["tel", "fio", "ul", "dom", "kv", "recno"]  # as abonix-cli export writes them
+SQLITE_TABLE = "CREATE TABLE t(%s)" % ", ".join(c + " TEXT" for c in COLUMNS)
+# What `check` lets through in a field: ASCII's printable characters and the Russian letters.
+ALLOWED = " -~А-яЁё"
 
 
 def parse_args():
@@ -50,6 +66,8 @@ def parse_args():
     p.add_argument("--tel", default="12?4", help="phone pattern of the extended search")
     p.add_argument("--no-install", action="store_true")
     p.add_argument("--no-databases", action="store_true", help="leave DuckDB and SQLite out")
+    p.add_argument("--skip-dbase", action="store_true", help="leave the dBase tools out")
+    p.add_argument("--cores", default="all", help="CPU sets to run on, e.g. 0,0-1,all")
     return p.parse_args()
 
 
@@ -97,119 +115,202 @@ def install_duckdb(folder):
 
 
 class Databases:
-    """The table loaded once into DuckDB and SQLite, beside a CSV of it."""
+    """The table loaded once into DuckDB and SQLite, beside a CSV of it; and
+    the export's CSV that the imports read."""
 
     def __init__(self, cli, table, folder):
         self.node_path = install_duckdb(os.path.join(folder, "abonix-peers-duckdb"))
         base = os.path.join(folder, os.path.splitext(os.path.basename(table))[0])
         self.csv, self.duckdb, self.sqlite = base + ".csv", base + ".duckdb", base + ".sqlite"
-        if not os.path.exists(self.csv):
-            with open(self.csv, "wb") as out:
-                subprocess.run([cli, "export", table, "--trim"], stdout=out, check=True)
+        self.export_csv = base + "-export.csv"
+        for path, flags in [(self.csv, ["--trim"]), (self.export_csv, [])]:
+            if not os.path.exists(path):
+                with open(path, "wb") as out:
+                    subprocess.run([cli, "export", table] + flags, stdout=out, check=True)
         if not os.path.exists(self.duckdb):
             subprocess.run(self.duck(["CREATE TABLE t AS SELECT * FROM " + self.read_csv()], self.duckdb),
                            check=True, stdout=subprocess.DEVNULL)
         if not os.path.exists(self.sqlite):
-            script = ("CREATE TABLE t(tel TEXT, fio TEXT, ul TEXT, dom TEXT, kv TEXT, recno TEXT);\n"
-                      ".mode csv\n.import --skip 1 '%s' t\n" % self.csv)
-            subprocess.run(["sqlite3", self.sqlite], input=script.encode(), check=True)
+            subprocess.run(self.sqlite_import(self.sqlite, self.csv), check=True)
 
-    def read_csv(self):
-        return ("read_csv('%s', header=true, all_varchar=true, "
-                "names=['tel','fio','ul','dom','kv','recno'])" % self.csv)
+    def read_csv(self, csv=None):
+        return ("read_csv('%s', header=true, all_varchar=true, names=[%s])" %
+                (csv or self.csv, ",".join("'%s'" % c for c in COLUMNS)))
 
     def duck(self, statements, database=None):
         return ["env", "NODE_PATH=" + self.node_path, "node", os.path.join(HERE, "peer_duckdb.js"),
                 database or self.duckdb] + statements
 
+    @staticmethod
+    def sqlite_import(database, csv):
+        return ["sqlite3", database, SQLITE_TABLE, ".mode csv", ".import --skip 1 '%s' t" % csv]
 
-def commands(cli, table, fio, tel, dbs):
-    """(name, argv, task, is_abonix) in the order of one round; all output
-    goes to /dev/null. abonix-cli is set against the fastest peer of its task."""
-    dbfread = ("import sys\nfrom dbfread import DBF\n"
-               "n = sum(1 for _ in DBF(sys.argv[1], encoding='cp866'))\n")
+
+Command = namedtuple("Command", "name argv task abonix prepare", defaults=[None])
+"""One timed command. task names what abonix-cli is set against (the
+fastest peer of the same task); prepare, when given, runs untimed before
+each run (a fresh target for an import)."""
+
+
+def removing(*paths):
+    def remove():
+        for path in paths:
+            if os.path.exists(path):
+                os.remove(path)
+    return remove
+
+
+def copying(source, target):
+    return lambda: shutil.copyfile(source, target)
+
+
+def commands(args, table, dbs, threads):
+    """The commands of one round, in order; all output goes to /dev/null."""
+    cli, fio, tel = args.cli, args.fio, args.tel
+    work = os.path.join(args.dir, "abonix-peers-work")
+    os.makedirs(work, exist_ok=True)
+    empty, target = os.path.join(work, "empty.dbf"), os.path.join(work, "imported.dbf")
+    empty_copy(table, empty)
     cmds = [
-        ("cat TABLE", ["cat", table], None, False),
-        ("abonix-cli find --fio %s --count" % fio, [cli, "find", table, "--fio", fio, "--count"], "prefix", True),
-        ("abonix-cli find --count (all)", [cli, "find", table, "--count"], "count", True),
-        ("abonix-cli find --ext --tel %s --count" % tel, [cli, "find", table, "--ext", "--tel", tel, "--count"],
-         None, True),
-        ("abonix-cli find --sort adr (all, printed)", [cli, "find", table, "--sort", "adr"], "sort", True),
-        ("abonix-cli export (all)", [cli, "export", table], "dump", True),
-        ("dbview -b", ["dbview", "-b", table], "dump", False),
-        ("dbfdump", ["dbfdump", table], "dump", False),
-        ("ogrinfo -ro -al -q", ["ogrinfo", "-ro", "-al", "-q", table], "dump", False),
-        ("ogrinfo -ro -al -q -where FIO LIKE '%s%%'" % fio,
-         ["ogrinfo", "-ro", "-al", "-q", "-where", "FIO LIKE '%s%%'" % fio, table], "prefix", False),
-        ("python3-dbfread, every record", [SYSTEM_PYTHON, "-c", dbfread, table], "dump", False),
+        Command("cat TABLE", ["cat", table], None, False),
+        Command("abonix-cli find --fio %s --count" % fio, [cli, "find", table, "--fio", fio, "--count"],
+                "prefix", True),
+        Command("abonix-cli find --ext --tel %s --count" % tel,
+                [cli, "find", table, "--ext", "--tel", tel, "--count"], None, True),
+        Command("abonix-cli find --count (all)", [cli, "find", table, "--count"], "count", True),
+        Command("abonix-cli find --fio %s (printed)" % fio, [cli, "find", table, "--fio", fio],
+                "prefix, printed", True),
+        Command("abonix-cli find --sort adr (all, printed)", [cli, "find", table, "--sort", "adr"], "sort", True),
+        Command("abonix-cli export (all)", [cli, "export", table], "dump", True),
+        Command("abonix-cli check (sound table)", [cli, "check", table], "check", True),
     ]
     if dbs:
-        by_address = "SELECT * FROM %s ORDER BY ul, dom, kv"
+        cmds.append(Command("abonix-cli import of the export's CSV", [cli, "import", target, dbs.export_csv],
+                            "import", True, copying(empty, target)))
+    if not args.skip_dbase:
+        dbfread = ("import sys\nfrom dbfread import DBF\n"
+                   "n = sum(1 for _ in DBF(sys.argv[1], encoding='cp866'))\n")
         cmds += [
-            ("DuckDB, loaded: every record by address", dbs.duck(
-                ["COPY (%s) TO '/dev/stdout' (FORMAT csv)" % (by_address % "t")]), "sort", False),
-            ("DuckDB, from the CSV: every record by address", dbs.duck(
-                ["COPY (%s) TO '/dev/stdout' (FORMAT csv)" % (by_address % dbs.read_csv())]), "sort", False),
-            ("DuckDB: count(*)", dbs.duck(["SELECT count(*) FROM t"]), "count", False),
-            ("DuckDB: fio LIKE '%s%%'" % fio, dbs.duck(["SELECT count(*) FROM t WHERE fio LIKE '%s%%'" % fio]),
-             "prefix", False),
-            ("DuckDB: every record, unordered", dbs.duck(["COPY t TO '/dev/stdout' (FORMAT csv)"]), "dump", False),
-            ("SQLite: every record by address", ["sqlite3", dbs.sqlite, by_address % "t"], "sort", False),
-            ("SQLite: count(*)", ["sqlite3", dbs.sqlite, "SELECT count(*) FROM t"], "count", False),
-            ("SQLite: fio LIKE '%s%%'" % fio,
-             ["sqlite3", dbs.sqlite, "SELECT count(*) FROM t WHERE fio LIKE '%s%%'" % fio], "prefix", False),
+            Command("dbview -b", ["dbview", "-b", table], "dump", False),
+            Command("dbfdump", ["dbfdump", table], "dump", False),
+            Command("ogrinfo -ro -al -q", ["ogrinfo", "-ro", "-al", "-q", table], "dump", False),
+            # ogrinfo prints each feature it finds: the printed search.
+            Command("ogrinfo -ro -al -q -where FIO LIKE '%s%%'" % fio,
+                    ["ogrinfo", "-ro", "-al", "-q", "-where", "FIO LIKE '%s%%'" % fio, table],
+                    "prefix, printed", False),
+            Command("python3-dbfread, every record", [SYSTEM_PYTHON, "-c", dbfread, table], "dump", False),
         ]
+    if dbs:
+        cmds += database_commands(dbs, fio, threads, work)
     return cmds
 
 
-def run_once(argv):
+def database_commands(dbs, fio, threads, work):
+    by_address = "SELECT * FROM %s ORDER BY ul, dom, kv"
+    prefix = "SELECT %%s FROM t WHERE fio LIKE '%s%%%%'" % fio
+    # A value holding a character outside what the table may hold: what check looks for.
+    foreign = " OR ".join("%s GLOB '*[^%s]*'" % (c, ALLOWED) for c in COLUMNS[:5])
+    foreign_re = " OR ".join("regexp_matches(%s, '[^%s]')" % (c, ALLOWED) for c in COLUMNS[:5])
+    to_stdout = "COPY (%s) TO '/dev/stdout' (FORMAT csv)"
+    duck_db, sqlite_db = os.path.join(work, "imported.duckdb"), os.path.join(work, "imported.sqlite")
+    threads_set = "SET threads=%d" % threads
+
+    def duck(*statements, database=None):
+        return dbs.duck([threads_set] + list(statements), database)
+
+    return [
+        Command("DuckDB, loaded: every record by address", duck(to_stdout % (by_address % "t")), "sort", False),
+        Command("DuckDB, from the CSV: every record by address", duck(to_stdout % (by_address % dbs.read_csv())),
+                "sort", False),
+        Command("DuckDB: count(*)", duck("SELECT count(*) FROM t"), "count", False),
+        Command("DuckDB: count of fio LIKE '%s%%'" % fio, duck(prefix % "count(*)"), "prefix", False),
+        Command("DuckDB: rows of fio LIKE '%s%%'" % fio, duck(to_stdout % (prefix % "*")), "prefix, printed", False),
+        Command("DuckDB: every record, unordered", duck("COPY t TO '/dev/stdout' (FORMAT csv)"), "dump", False),
+        Command("DuckDB: count of values with a foreign character", duck("SELECT count(*) FROM t WHERE " + foreign_re),
+                "check", False),
+        Command("DuckDB: CREATE TABLE AS read_csv of the CSV, fresh file",
+                duck("CREATE TABLE t AS SELECT * FROM " + dbs.read_csv(dbs.export_csv), database=duck_db),
+                "import", False, removing(duck_db, duck_db + ".wal")),
+        Command("SQLite: every record by address", ["sqlite3", dbs.sqlite, by_address % "t"], "sort", False),
+        Command("SQLite: count(*)", ["sqlite3", dbs.sqlite, "SELECT count(*) FROM t"], "count", False),
+        Command("SQLite: count of fio LIKE '%s%%'" % fio, ["sqlite3", dbs.sqlite, prefix % "count(*)"], "prefix",
+                False),
+        Command("SQLite: rows of fio LIKE '%s%%'" % fio, ["sqlite3", dbs.sqlite, prefix % "*"], "prefix, printed",
+                False),
+        Command("SQLite: count of values with a foreign character",
+                ["sqlite3", dbs.sqlite, "SELECT count(*) FROM t WHERE " + foreign], "check", False),
+        Command("SQLite: .import of the CSV, fresh file", dbs.sqlite_import(sqlite_db, dbs.export_csv), "import",
+                False, removing(sqlite_db, sqlite_db + "-journal")),
+    ]
+
+
+def on_cores(cmd, cores):
+    """The command run on the CPU set, or as it is for all of them."""
+    return cmd if cores == "all" else cmd._replace(argv=["taskset", "-c", cores] + cmd.argv)
+
+
+def cpu_count(cores):
+    if cores == "all":
+        return len(os.sched_getaffinity(0))
+    first, _, last = cores.partition("-")
+    return int(last or first) - int(first) + 1
+
+
+def run_once(cmd):
     """Wall seconds of the whole process, its output thrown away."""
+    if cmd.prepare:
+        cmd.prepare()
     with open(os.devnull, "wb") as null:
         start = time.perf_counter()
-        result = subprocess.run(argv, stdout=null, stderr=subprocess.PIPE)
+        result = subprocess.run(cmd.argv, stdout=null, stderr=subprocess.PIPE)
         seconds = time.perf_counter() - start
     if result.returncode != 0:
-        raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), result.returncode,
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(cmd.argv), result.returncode,
                                                    result.stderr.decode(errors="replace").strip()))
     return seconds
 
 
-def peak_mib(argv):
+def peak_mib(cmd):
     """The process's peak resident memory, from GNU time: the rusage of a
     child forked from this Python would count the interpreter's pages too."""
+    if cmd.prepare:
+        cmd.prepare()
     with open(os.devnull, "wb") as null:
-        result = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=null, stderr=subprocess.PIPE, check=True)
+        result = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd.argv, stdout=null, stderr=subprocess.PIPE,
+                                check=True)
     return int(result.stderr.decode().strip().splitlines()[-1]) / 1024.0
 
 
 def measure(cmds, runs):
-    times = {name: [] for name, _, _, _ in cmds}
+    times = {cmd.name: [] for cmd in cmds}
     # One untimed round, which also measures memory: the file is then in the
     # page cache and the programs are loaded.
-    peak = {name: peak_mib(argv) for name, argv, _, _ in cmds}
+    peak = {cmd.name: peak_mib(cmd) for cmd in cmds}
     for _ in range(runs):
-        for name, argv, _, _ in cmds:
-            times[name].append(run_once(argv))
+        for cmd in cmds:
+            times[cmd.name].append(run_once(cmd))
     return times, peak
 
 
-def report(table, cmds, times, peak, runs):
+def report(table, cores, cmds, times, peak, runs, load):
     median = {name: statistics.median(t) for name, t in times.items()}
     cat = median["cat TABLE"]
     fastest = {}
-    for name, _, task, abonix in cmds:
-        if task and not abonix and (task not in fastest or median[name] < median[fastest[task]]):
-            fastest[task] = name
+    for cmd in cmds:
+        if cmd.task and not cmd.abonix and (cmd.task not in fastest or median[cmd.name] < median[fastest[cmd.task]]):
+            fastest[cmd.task] = cmd.name
     size = os.path.getsize(table) / (1 << 20)
-    print("\n%s (%.1f MiB), %d runs each, interleaved; fastest peer of each task: %s\n" %
-          (table, size, runs, ", ".join("%s: %s" % item for item in sorted(fastest.items()))))
+    where = "all cores" if cores == "all" else "taskset -c " + cores
+    print("\n%s (%.1f MiB), %s, %d runs each, interleaved; load average %.2f before, %.2f after; "
+          "fastest peer of each task: %s\n" %
+          (table, size, where, runs, load[0], load[1], ", ".join("%s: %s" % item for item in sorted(fastest.items()))))
     print("| command | median s | min s | max s | x cat | fastest peer / this | peak RSS MiB |")
     print("|---|---|---|---|---|---|---|")
-    for name, _, task, abonix in cmds:
-        t = times[name]
-        vs_peer = "%.1f" % (median[fastest[task]] / median[name]) if abonix and task in fastest else ""
+    for cmd in cmds:
+        t = times[cmd.name]
+        vs_peer = "%.1f" % (median[fastest[cmd.task]] / median[cmd.name]) if cmd.abonix and cmd.task in fastest else ""
         print("| %s | %.4f | %.4f | %.4f | %.2f | %s | %.0f |" %
-              (name, median[name], min(t), max(t), median[name] / cat, vs_peer, peak[name]))
+              (cmd.name, median[cmd.name], min(t), max(t), median[cmd.name] / cat, vs_peer, peak[cmd.name]))
     sys.stdout.flush()
 
 
@@ -217,17 +318,22 @@ def main():
     args = parse_args()
     if not args.no_install:
         install_peers()
-    tools = ["cat", args.cli, "dbview", "dbfdump", "ogrinfo", SYSTEM_PYTHON, "/usr/bin/time"]
+    tools = ["cat", args.cli, "taskset", "/usr/bin/time"]
+    if not args.skip_dbase:
+        tools += ["dbview", "dbfdump", "ogrinfo", SYSTEM_PYTHON]
     if not args.no_databases:
         tools += ["sqlite3", "node", "npm"]
     for tool in tools:
         if not shutil.which(tool):
             sys.exit("peers.py: %s is not there (build abonix-cli, or install the peers)" % tool)
+    core_sets = args.cores.split(",")
     for table in tables(args):
         dbs = None if args.no_databases else Databases(args.cli, table, args.dir)
-        cmds = commands(args.cli, table, args.fio, args.tel, dbs)
-        times, peak = measure(cmds, args.runs)
-        report(table, cmds, times, peak, args.runs)
+        for cores in core_sets:
+            cmds = [on_cores(cmd, cores) for cmd in commands(args, table, dbs, cpu_count(cores))]
+            before = os.getloadavg()[0]
+            times, peak = measure(cmds, args.runs)
+            report(table, cores, cmds, times, peak, args.runs, (before, os.getloadavg()[0]))
 
 
 if __name__ == "__main__":
