@@ -5,6 +5,7 @@ as whole processes.
   bench/peers.py [--cli PATH] [--records 1000000,10000000] [--runs 5]
                  [--generator PATH] [--dir /tmp] [--table TABLE ...]
                  [--cores 0,0-1,all] [--no-databases] [--skip-dbase]
+                 [--leave-out TEXT ...]
 
 The databases are DuckDB (the npm package @duckdb/node-api, which ships its
 engine, installed into --dir) and SQLite (Debian's sqlite3). Each gets the
@@ -20,7 +21,8 @@ every command of a round, `cat` too, runs under `taskset -c SET`, and
 DuckDB is told as many threads (`SET threads=N`). abonix-cli takes its
 threads from the affinity mask; SQLite and the dBase tools use one.
 --skip-dbase leaves the dBase tools out (each takes about a minute per
-run at 10M).
+run at 10M); --leave-out TEXT leaves out each command whose name holds
+TEXT (e.g. "from the CSV"), to keep a long run short.
 
 For each table (given with --table, or generated with --records into --dir
 by the phone-book generator unless it is there already) every command runs
@@ -28,8 +30,8 @@ by the phone-book generator unless it is there already) every command runs
 the next round. Prints per table the median, minimum and maximum wall time,
 the median's ratio to `cat TABLE > /dev/null`, for abonix-cli how many times
 faster it is than the fastest peer doing the same task, and each command's
-peak memory (GNU time's), for each core set. Missing peers are installed from Debian first
-(scripts/packages/bench.txt) unless --no-install is given.
+peak memory (GNU time's), for each core set. Missing peers are installed
+from Debian first (scripts/packages/bench.txt) unless --no-install is given.
 """
 import argparse
 import os
@@ -68,6 +70,8 @@ def parse_args():
     p.add_argument("--no-databases", action="store_true", help="leave DuckDB and SQLite out")
     p.add_argument("--skip-dbase", action="store_true", help="leave the dBase tools out")
     p.add_argument("--cores", default="all", help="CPU sets to run on, e.g. 0,0-1,all")
+    p.add_argument("--leave-out", action="append", default=[], metavar="TEXT",
+                   help="leave out each command whose name holds TEXT")
     return p.parse_args()
 
 
@@ -114,6 +118,15 @@ def install_duckdb(folder):
     return modules
 
 
+def exported(cli, table, folder):
+    """The CSV every import reads: `abonix-cli export TABLE`, made once."""
+    path = os.path.join(folder, os.path.splitext(os.path.basename(table))[0] + "-export.csv")
+    if not os.path.exists(path):
+        with open(path, "wb") as out:
+            subprocess.run([cli, "export", table], stdout=out, check=True)
+    return path
+
+
 class Databases:
     """The table loaded once into DuckDB and SQLite, beside a CSV of it; and
     the export's CSV that the imports read."""
@@ -122,11 +135,10 @@ class Databases:
         self.node_path = install_duckdb(os.path.join(folder, "abonix-peers-duckdb"))
         base = os.path.join(folder, os.path.splitext(os.path.basename(table))[0])
         self.csv, self.duckdb, self.sqlite = base + ".csv", base + ".duckdb", base + ".sqlite"
-        self.export_csv = base + "-export.csv"
-        for path, flags in [(self.csv, ["--trim"]), (self.export_csv, [])]:
-            if not os.path.exists(path):
-                with open(path, "wb") as out:
-                    subprocess.run([cli, "export", table] + flags, stdout=out, check=True)
+        self.export_csv = exported(cli, table, folder)
+        if not os.path.exists(self.csv):
+            with open(self.csv, "wb") as out:
+                subprocess.run([cli, "export", table, "--trim"], stdout=out, check=True)
         if not os.path.exists(self.duckdb):
             subprocess.run(self.duck(["CREATE TABLE t AS SELECT * FROM " + self.read_csv()], self.duckdb),
                            check=True, stdout=subprocess.DEVNULL)
@@ -184,9 +196,9 @@ def commands(args, table, dbs, threads):
         Command("abonix-cli export (all)", [cli, "export", table], "dump", True),
         Command("abonix-cli check (sound table)", [cli, "check", table], "check", True),
     ]
-    if dbs:
-        cmds.append(Command("abonix-cli import of the export's CSV", [cli, "import", target, dbs.export_csv],
-                            "import", True, copying(empty, target)))
+    cmds.append(Command("abonix-cli import of the export's CSV",
+                        [cli, "import", target, exported(cli, table, args.dir)], "import", True,
+                        copying(empty, target)))
     if not args.skip_dbase:
         dbfread = ("import sys\nfrom dbfread import DBF\n"
                    "n = sum(1 for _ in DBF(sys.argv[1], encoding='cp866'))\n")
@@ -330,7 +342,8 @@ def main():
     for table in tables(args):
         dbs = None if args.no_databases else Databases(args.cli, table, args.dir)
         for cores in core_sets:
-            cmds = [on_cores(cmd, cores) for cmd in commands(args, table, dbs, cpu_count(cores))]
+            cmds = [on_cores(cmd, cores) for cmd in commands(args, table, dbs, cpu_count(cores))
+                    if cmd.name == "cat TABLE" or not any(text in cmd.name for text in args.leave_out)]
             before = os.getloadavg()[0]
             times, peak = measure(cmds, args.runs)
             report(table, cores, cmds, times, peak, args.runs, (before, os.getloadavg()[0]))
