@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -202,48 +203,6 @@ std::string RefusedCharText(char32_t bad) {
     return out;
 }
 
-namespace {
-
-// The UTF-8 form of every code page 866 byte as the window would show it
-// (DosToWin, then 1251): a long listing converts each byte with one look-up.
-struct Utf8OfByte {
-    char bytes[3];
-    unsigned char len;
-};
-
-const std::array<Utf8OfByte, 256>& DosByteToUtf8() {
-    static const std::array<Utf8OfByte, 256> table = [] {
-        std::array<Utf8OfByte, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const std::string utf8 = text::Cp1251ToUtf8(DosToWin(std::string(1, static_cast<char>(b))));
-            t[b].len = static_cast<unsigned char>(utf8.copy(t[b].bytes, sizeof t[b].bytes));
-        }
-        return t;
-    }();
-    return table;
-}
-
-}  // namespace
-
-void AppendFromStore(std::string& out, std::string_view dos) {
-    const auto& table = DosByteToUtf8();
-    const std::size_t start = out.size();
-    out.resize(start + dos.size() * sizeof(Utf8OfByte::bytes));
-    char* at = out.data() + start;
-    for (char c : dos) {
-        const Utf8OfByte& u = table[static_cast<unsigned char>(c)];
-        std::memcpy(at, u.bytes, sizeof u.bytes);  // the whole slot: cheaper than its length
-        at += u.len;
-    }
-    out.resize(static_cast<std::size_t>(at - out.data()));
-}
-
-std::string FromStore(const std::string& dos) {
-    std::string out;
-    AppendFromStore(out, dos);
-    return out;
-}
-
 std::int32_t ParseRecNo(const std::string& text, const std::string& table) {
     long long n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -255,14 +214,20 @@ std::int32_t ParseRecNo(const std::string& text, const std::string& table) {
 }
 
 void AppendRecLine(const std::array<std::string_view, store::kFieldCount>& fields, const FieldWidths& widths,
-                   std::int32_t recNo, std::string& line) {
-    line += std::to_string(recNo);
+                   std::int32_t recNo, RowBlock& line) {
+    std::size_t longest = kRecNoDigits + 1;
+    for (const store::FieldIndex f : store::kFileOrder)
+        longest += 1 + fields[f].size() * kUtf8PerStoreByte + std::max<std::size_t>(widths[f], fields[f].size());
+    const Utf8OfStoreBytes& utf8 = DosByteToUtf8();
+    char* at = line.Room(longest + kPutSlack);
+    at = std::to_chars(at, at + kRecNoDigits, recNo).ptr;
     for (const store::FieldIndex f : store::kFileOrder) {
-        line += '\t';
-        AppendFromStore(line, fields[f]);
-        if (fields[f].size() < widths[f]) line.append(widths[f] - fields[f].size(), ' ');
+        *at++ = '\t';
+        at = PutFromStore(at, fields[f], utf8);
+        if (fields[f].size() < widths[f]) at = std::fill_n(at, widths[f] - fields[f].size(), ' ');
     }
-    line += '\n';
+    *at++ = '\n';
+    line.Wrote(at);
 }
 
 FieldWidths FoundFieldWidths(const store::TBase& table) {
@@ -280,9 +245,9 @@ FieldWidths TableFieldWidths(const store::TBase& table) {
 void PrintRec(std::ostream& out, const TBaseRec& rec) {
     std::array<std::string_view, store::kFieldCount> fields;
     for (std::size_t f = 0; f < store::kFieldCount; ++f) fields[f] = rec.*store::kRecFields[f];
-    std::string line;
+    RowBlock line;
     AppendRecLine(fields, FieldWidths{}, rec.RecNo, line);  // a record's fields are whole: no blanks to add
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.write(line.Bytes().data(), static_cast<std::streamsize>(line.Bytes().size()));
 }
 
 namespace {

@@ -197,7 +197,7 @@ int CmdFind(const Args& args, std::ostream& out) {
     const FieldWidths widths = TableFieldWidths(*table);
     const FoundRowFormat line = [&widths](const std::array<std::string_view, store::kFieldCount>& fields,
                                           std::int32_t recNo,
-                                          std::string& row) { AppendRecLine(fields, widths, recNo, row); };
+                                          RowBlock& row) { AppendRecLine(fields, widths, recNo, row); };
     if (!search.sort) {  // rows in file order need no list to hold them
         WriteMatchingRows(*table, search.criteria, search.ext, out, line);
         return kDone;

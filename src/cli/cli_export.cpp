@@ -65,23 +65,6 @@ bool FitsTsv(const TBase& table, std::int32_t found, std::ostream& err) {
     return false;
 }
 
-// The found list keeps no blanks at a field's end: a trimmed value is the
-// field as it is kept, and a whole one has them put back.
-void AppendRow(const ExportOptions& o, const FieldWidths& widths,
-               const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo, std::string& block) {
-    thread_local std::string cell;  // one for each thread that formats rows
-    for (std::size_t c = 0; c < store::kFieldCount; ++c) {
-        cell.clear();
-        const store::FieldIndex field = store::kFileOrder[c];
-        const std::string_view kept = fields[field];
-        AppendFromStore(cell, kept);
-        if (!o.trim && kept.size() < widths[field]) cell.append(widths[field] - kept.size(), ' ');
-        AppendCell(block, cell, o.format, c == 0);
-    }
-    AppendCell(block, std::to_string(recNo), o.format, false);
-    EndRow(block, o.format);
-}
-
 }  // namespace
 
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
@@ -96,10 +79,11 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     std::string header;
     for (std::size_t c = 0; c < kColumnCount; ++c) AppendCell(header, ColumnName(c), o.format, c == 0);
     EndRow(header, o.format);
-    const FieldWidths widths = TableFieldWidths(*table);
-    const FoundRowFormat row = [&o, &widths](const std::array<std::string_view, store::kFieldCount>& fields,
-                                             std::int32_t recNo,
-                                             std::string& block) { AppendRow(o, widths, fields, recNo, block); };
+    // The found list keeps no blanks at a field's end: a trimmed value is
+    // the field as it is kept, and a whole one has them put back.
+    const StoreRows rows(o.format, TableFieldWidths(*table), o.trim);
+    const FoundRowFormat row = [&rows](const std::array<std::string_view, store::kFieldCount>& fields,
+                                       std::int32_t recNo, RowBlock& block) { rows.Append(fields, recNo, block); };
     if (stream) {
         WriteMatchingRows(*table, o.search.criteria, o.search.ext, out, row, header);
         return kDone;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/row_block.h"
+#include "cli/store_utf8.h"
 #include "store/base.h"
 
 namespace cli {
@@ -41,9 +43,6 @@ std::string ValueToStore(const std::string& utf8, const std::string& what);
 // Why a character is refused in a value, for a message: "знак "«" (U+00AB)
 // ...". text::kBadUtf8 stands for broken UTF-8.
 std::string RefusedCharText(char32_t bad);
-// Code page 866 from the store -> UTF-8, trailing blanks kept.
-std::string FromStore(const std::string& dos);
-void AppendFromStore(std::string& out, std::string_view dos);
 // A value in UTF-8 -> code page 866, appended to out; false, with the
 // character the table cannot take in *bad (text::kBadUtf8 for broken UTF-8), when
 // the value cannot go into the store. Nothing is appended then.
@@ -63,12 +62,15 @@ std::string WhyNotOpened(const std::string& path, const std::string& otherwise, 
 // A record number; a number outside 32 bits is a record outside the table.
 std::int32_t ParseRecNo(const std::string& text, const std::string& table);
 
+// The most characters a record number takes ("-2147483648").
+inline constexpr std::size_t kRecNoDigits = 11;
+
 // A record as find and get print it: its number, then the five fields
 // at their full width (each filled with blanks to its width, by
 // store::FieldIndex), separated by tabs.
 using FieldWidths = std::array<std::uint16_t, store::kFieldCount>;
 void AppendRecLine(const std::array<std::string_view, store::kFieldCount>& fields, const FieldWidths& widths,
-                   std::int32_t recNo, std::string& line);
+                   std::int32_t recNo, RowBlock& line);
 FieldWidths FoundFieldWidths(const store::TBase& table);
 FieldWidths TableFieldWidths(const store::TBase& table);  // the same, with or without a found list
 void PrintRec(std::ostream& out, const store::TBaseRec& rec);

@@ -13,20 +13,24 @@ constexpr std::int32_t kBlockRows = 8192;
 constexpr std::int32_t kPrefetchAhead = 16;
 constexpr unsigned kMostThreads = 16;  // past these the output, not the formatting, sets the pace
 
+void Write(std::ostream& out, std::string_view bytes) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 }  // namespace
 
 void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format) {
     const unsigned threads = count >= 4 * kBlockRows ? std::min(store::ThreadsToUse(), kMostThreads) : 1u;
-    std::vector<std::string> blocks(threads);
+    std::vector<RowBlock> blocks(threads);
     const std::int32_t roundRows = kBlockRows * static_cast<std::int32_t>(threads);
     for (std::int32_t first = 1; first <= count; first += std::min(roundRows, count - first + 1)) {
         store::OnThreads(threads, [&](unsigned t) {
             // Filled where only this thread writes: the strings of `blocks`
             // lie side by side, and a length updated on every row by two
             // threads in one cache line would cost more than the rows.
-            std::string block;
-            block.swap(blocks[t]);
-            block.clear();
+            RowBlock block;
+            std::swap(block, blocks[t]);
+            block.Clear();
             const std::int32_t from = first + static_cast<std::int32_t>(t) * kBlockRows;
             const std::int32_t to = std::min(count, from + kBlockRows - 1);
             std::array<std::string_view, store::kFieldCount> fields;
@@ -35,9 +39,9 @@ void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream&
                 table.GetFoundFields(i, fields);
                 format(fields, table.GetFoundRecNo(i), block);
             }
-            block.swap(blocks[t]);
+            std::swap(block, blocks[t]);
         });
-        for (const std::string& block : blocks) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        for (const RowBlock& block : blocks) Write(out, block.Bytes());
     }
 }
 
@@ -46,24 +50,23 @@ void WriteMatchingRows(store::TBase& table, const store::TBaseRec& criteria, boo
     // Each thread's rows apart from the others': a length updated on every
     // row by two threads in one cache line would cost more than the rows.
     struct alignas(64) Rows {
-        std::string bytes;
+        RowBlock bytes;
     };
     const unsigned threads = std::min(store::ThreadsToUse(), kMostThreads);
     std::vector<Rows> rows(threads);
-    rows[0].bytes = head;  // out with the first round's rows
+    rows[0].bytes.Append(head);  // out with the first block's rows
     bool headOut = false;
     table.VisitMatches(
         criteria, telPattern, threads, kBlockRows,
-        [&](unsigned t, const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo) {
-            format(fields, recNo, rows[t].bytes);
+        [&](unsigned slot, const std::array<std::string_view, store::kFieldCount>& fields, std::int32_t recNo) {
+            format(fields, recNo, rows[slot].bytes);
         },
-        [&](unsigned blocks) {
-            for (unsigned t = 0; t < blocks; ++t)
-                out.write(rows[t].bytes.data(), static_cast<std::streamsize>(rows[t].bytes.size()));
-            for (Rows& r : rows) r.bytes.clear();
+        [&](unsigned slot) {
+            Write(out, rows[slot].bytes.Bytes());
+            rows[slot].bytes.Clear();
             headOut = true;
         });
-    if (!headOut) out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    if (!headOut) Write(out, head);
 }
 
 }  // namespace cli

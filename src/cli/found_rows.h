@@ -10,16 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "cli/row_block.h"
 #include "store/base.h"
 
 namespace cli {
 
 // Appends the row of one found entry (its five fields in code page 866, by
 // store::FieldIndex, as GetFoundFields gives them: without the blanks that
-// end them; and its record number) to `row`. Called on several
+// end them; and its record number) to `rows`. Called on several
 // threads at once: it must keep no state of its own.
 using FoundRowFormat = std::function<void(const std::array<std::string_view, store::kFieldCount>& fields,
-                                          std::int32_t recNo, std::string& row)>;
+                                          std::int32_t recNo, RowBlock& rows)>;
 
 // Entries 1..count of the table's found list.
 void WriteFoundRows(const store::TBase& table, std::int32_t count, std::ostream& out, const FoundRowFormat& format);

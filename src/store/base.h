@@ -221,17 +221,19 @@ public:
     std::int32_t Count(const TBaseRec& rec);
     std::int32_t CountExt(const TBaseRec& rec);
     // The records Find (FindExt with telPattern) would find, in file order,
-    // handed out without a found list, for an output of any size: thread t
-    // of `threads` reads the t-th block of `blockRecords` records of each
-    // round and calls match(t, fields, recNo) for each of its matches (the
-    // fields by FieldIndex, without the blanks that end them, as
-    // GetFoundFields gives them); after each round roundDone(blocks) on the
-    // calling thread, with the round's blocks in order. The found list
-    // stays as it was; the whole visit is one read under the read lock.
+    // handed out without a found list, for an output of any size: the file
+    // is read in blocks of `blockRecords` records, slot s of `threads` (or
+    // fewer, where the system refuses a thread) taking blocks s, s + slots,
+    // ... on a thread of its own, calling match(s, fields, recNo) for each
+    // of its matches (the fields by FieldIndex, without the blanks that end
+    // them, as GetFoundFields gives them) and, once the block is read and
+    // every block before it done, blockDone(s): one call at a time, in file
+    // order, on the slot's thread, while the other slots read on. The found
+    // list stays as it was; the whole visit is one read under the read lock.
     using MatchVisitor =
-        std::function<void(unsigned thread, const std::array<std::string_view, kFieldCount>& fields, std::int32_t)>;
+        std::function<void(unsigned slot, const std::array<std::string_view, kFieldCount>& fields, std::int32_t)>;
     void VisitMatches(const TBaseRec& rec, bool telPattern, unsigned threads, std::size_t blockRecords,
-                      const MatchVisitor& match, const std::function<void(unsigned blocks)>& roundDone);
+                      const MatchVisitor& match, const std::function<void(unsigned slot)>& blockDone);
     void GetFound(std::int32_t i, TBaseRec& rec) const;
     // Found entry i's five fields where the list keeps them, by FieldIndex,
     // without copying (empty views outside 1..FoundCount); valid until the

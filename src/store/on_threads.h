@@ -3,9 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -48,6 +50,46 @@ void OnThreads(unsigned threads, const Work& work) {
     } catch (const std::system_error&) {
     }
     for (unsigned rest = t; rest < threads; ++rest) share(rest);
+    share(0u);
+    for (auto& thread : pool) thread.join();
+    for (const auto& e : failed)
+        if (e) std::rethrow_exception(e);
+}
+
+// Runs work(t, n) for t in [0, n) on n threads at once, the calling one
+// among them: n is `threads`, or fewer where the system refuses a thread.
+// For shares that wait for one another, which OnThreads cannot promise to
+// run side by side. An exception of any share is raised again here, once
+// all have ended; the shares must not wait for one that failed.
+template <typename Work>
+void OnThreadsAtOnce(unsigned threads, const Work& work) {
+    std::vector<std::exception_ptr> failed(std::max(threads, 1u));
+    std::mutex m;
+    std::condition_variable known;
+    unsigned running = 0;  // 0 until every thread that could be started is
+    const auto share = [&](unsigned t) {
+        unsigned n = 0;
+        {
+            std::unique_lock lock(m);
+            known.wait(lock, [&] { return running != 0; });
+            n = running;
+        }
+        try {
+            work(t, n);
+        } catch (...) {
+            failed[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(share, t);
+    } catch (const std::system_error&) {
+    }
+    {
+        std::lock_guard lock(m);
+        running = static_cast<unsigned>(pool.size()) + 1;
+    }
+    known.notify_all();
     share(0u);
     for (auto& thread : pool) thread.join();
     for (const auto& e : failed)

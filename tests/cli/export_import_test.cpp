@@ -344,6 +344,43 @@ TEST_F(ExportImportTest, LongListsComeOutInOrderAsRowByRow) {
     EXPECT_TRUE(exported.out == expectedExport);
 }
 
+// A table of many blocks of records, read and written on several threads,
+// each block written when the blocks before it are: without a sort the
+// rows come out in file order, the deleted records left out, as the found
+// list of the same search gives them one at a time.
+TEST_F(ExportImportTest, LongTablesComeOutInFileOrderAsRowByRow) {
+    DbfTable t = Table();
+    for (int i = 0; i < 100000; ++i)
+        t.rows.push_back(Row(std::to_string(i * 7919 % 100000), i % 3 ? "Петров" : "Ёлкин, Ю.", "Мира",
+                             std::to_string(i % 50), "", i % 7 == 3 ? '*' : ' '));
+    t.WriteTo(table_);
+    std::string expectedFind, expectedExport = "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n";
+    TBase base;
+    base.SetFileName(table_);
+    ASSERT_EQ(base.Open(), store::stDone);
+    base.Find(TBaseRec{});
+    TBaseRec rec;
+    for (std::int32_t i = 1; i <= base.FoundCount(); ++i) {
+        base.GetFound(i, rec);
+        std::ostringstream line;
+        cli::PrintRec(line, rec);
+        expectedFind += line.str();
+        const std::string fio = cli::FromStore(rec.FIO);
+        expectedExport += cli::FromStore(rec.Tel) + "," +
+                          (fio.find(',') != std::string::npos ? "\"" + fio + "\"" : fio) + "," +
+                          cli::FromStore(rec.Ul) + "," + cli::FromStore(rec.Dom) + "," + cli::FromStore(rec.Kv) + "," +
+                          std::to_string(rec.RecNo) + "\r\n";
+    }
+    base.Close();
+
+    const auto found = RunCli({"find", table_});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_TRUE(found.out == expectedFind);  // not EXPECT_EQ: a mismatch would print megabytes
+    const auto exported = RunCli({"export", table_});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(exported.out == expectedExport);
+}
+
 // A file long enough to be read a batch of rows ahead and checked on
 // several threads, with rows of long values that end a batch early: the
 // rows go in in the file's order, and the faults are told with their lines

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "store/internal/kept_field.h"
+
 namespace store {
-
-namespace {
-
-// The field's length without the blanks that end it.
-std::size_t KeptLen(const char* field, std::size_t len) {
-    while (len > 0 && field[len - 1] == ' ') --len;
-    return len;
-}
-
-}  // namespace
 
 void FoundList::Start(const FieldLens& lens, const FieldLens& offsets) {
     Clear();
