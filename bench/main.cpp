@@ -1,11 +1,13 @@
 // abonix-bench: times the store's operations on one phone-book table beside
 // `cat TABLE > /dev/null` of the same file, the cost of merely reading it.
 //
-//   abonix-bench TABLE [--runs N] [--fio PREFIX] [--tel PATTERN]
+//   abonix-bench TABLE [--runs N] [--fio PREFIX] [--tel PATTERN] [--only TEXT]
 //   abonix-bench TABLE --generate RECORDS [--generator PATH] ...
 //
-// With --generate the table is first written by the phone-book generator
-// (unless a file of that name exists already). Text arguments are UTF-8.
+// --only keeps the cases whose name holds TEXT (say "SortFound"); a sort's
+// list of every record is made all the same, untimed. With --generate the
+// table is first written by the phone-book generator (unless a file of that
+// name exists already). Text arguments are UTF-8.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -32,12 +34,13 @@ struct Options {
     int runs = 5;
     std::string fio = "Пет";
     std::string tel = "12?4";
+    std::string only;  // empty: every case
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
     std::cerr << (problem.empty() ? "" : problem + "\n")
               << "usage: abonix-bench TABLE [--generate RECORDS] [--generator PATH] [--runs N]"
-                 " [--fio PREFIX] [--tel PATTERN]\n";
+                 " [--fio PREFIX] [--tel PATTERN] [--only TEXT]\n";
     std::exit(problem.empty() ? 0 : 2);
 }
 
@@ -62,6 +65,8 @@ Options Parse(int argc, char** argv) {
             o.fio = value();
         else if (a == "--tel")
             o.tel = value();
+        else if (a == "--only")
+            o.only = value();
         else if (!a.empty() && a[0] != '-' && o.table.empty())
             o.table = a;
         else
@@ -105,7 +110,8 @@ int main(int argc, char** argv) try {
     TBase base;
     base.SetFileName(o.table);
     if (base.Open() != store::stDone) throw std::runtime_error("the table " + o.table + " does not open");
-    const std::vector<bench::StoreCase> cases = bench::StoreCases(base, o.table, {ToTable(o.fio), ToTable(o.tel)});
+    std::vector<bench::StoreCase> cases = bench::StoreCases(base, o.table, {ToTable(o.fio), ToTable(o.tel)});
+    std::erase_if(cases, [&](const bench::StoreCase& c) { return c.name.find(o.only) == std::string::npos; });
 
     bench::Results results(cases.size());
     bench::TimeCat(o.table);  // once untimed, so that every run finds the file in the page cache
