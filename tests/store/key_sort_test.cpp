@@ -1,7 +1,8 @@
 // The key sort against a plain reference: a stable sort of the same keys
 // compared byte by byte as unsigned values, ties in index order. Every case
 // runs on the calling thread and spread over buckets on several threads,
-// in both directions.
+// in both directions; the long ones are long enough for the sorts by radix
+// that one thread and a bucket of a thousand entries take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,25 @@ struct Shape {
 // be taken for.
 const std::string kMixed = std::string("Aa 09\x00\x1f", 7) + "\x80\x9f\xa0\xaf\xe0\xef\xf0\xf1\xff";
 
+// A street, house and flat as a phone book has them in code page 866:
+// streets that differ only by Ё and ё or by a kind before the name, houses
+// 1, 1а, 10 (a letter and a digit after the same digit), blank houses and
+// flats.
+std::string Address(std::mt19937& r) {
+    static const std::string streets[] = {"\x85\xab\xae\xe7\xad\xa0\xef",  // Елочная
+                                          "\xf0\xab\xae\xe7\xad\xa0\xef",  // Ёлочная
+                                          "\x85\xab\xae\xe7\xad\xa0\xef ",
+                                          "\xe3\xab. \x8b\xa5\xad\xa8\xad\xa0",  // ул. Ленина
+                                          "\x8b\xa5\xad\xa8\xad\xa0",            // Ленина
+                                          "\x8b\xa5\xad\xa8\xad\xa3\xe0\xa0\xa4\xe1\xaa\xa0\xef",
+                                          "\x81\xa5\xe0\xf1\xa7\xae\xa2\xa0\xef",  // Берёзовая
+                                          ""};
+    static const std::string houses[] = {"1", "1\xa0", "10", "2", "", "12/3", "1 "};  // 1а
+    static const std::string flats[] = {"", "1", "10", "9", "100"};
+    return Padded(streets[r() % std::size(streets)], 30) + Padded(houses[r() % std::size(houses)], 6) +
+           Padded(flats[r() % std::size(flats)], 5);
+}
+
 std::vector<Shape> Shapes() {
     return {
         {"no entries", {10}, [](Entries&, std::mt19937&) {}},
@@ -168,6 +188,16 @@ std::vector<Shape> Shapes() {
                  e.Add(Padded(RandomKey(r, 1 + r() % 4, "ab"), 30) + Padded(RandomKey(r, r() % 3, "1 /"), 6) +
                        Padded(RandomKey(r, r() % 6, kMixed), 5));
          }},
+        {"many addresses, most of them shared, Ё and ё, blank houses",
+         {30, 6, 5},
+         [](Entries& e, std::mt19937& r) {
+             for (int i = 0; i < 40000; ++i) e.Add(Address(r));
+         }},
+        {"many phones, few of them shared",
+         {10},
+         [](Entries& e, std::mt19937& r) {
+             for (int i = 0; i < 40000; ++i) e.Add(RandomKey(r, 5 + r() % 6, "0123456789"));
+         }},
         {"one key far more common than the rest",
          {20},
          [](Entries& e, std::mt19937& r) {
@@ -182,7 +212,7 @@ TEST(KeySortTest, AgreesWithAStableReferenceSortOnEveryShape) {
         std::mt19937 random(11);
         shape.fill(entries, random);
         for (bool descending : {false, true}) {
-            for (unsigned threads : {1u, 4u}) {
+            for (unsigned threads : {1u, 2u, 4u}) {
                 SCOPED_TRACE(std::string(shape.what) + (descending ? ", descending" : ", ascending") + ", " +
                              std::to_string(threads) + " threads");
                 KeySortOptions options;

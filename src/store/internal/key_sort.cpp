@@ -4,7 +4,8 @@
 // tie are given their next twelve bytes and sorted again, so an entry is
 // read once per round it ties in, never once per comparison. Large lists
 // are first spread into buckets by splitters drawn from a sample and the
-// buckets sorted on all cores.
+// buckets sorted on all cores; on one core the whole list is sorted at
+// once. Long ranges are sorted by radix, short ones by comparisons.
 #include "store/internal/key_sort.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <numeric>
+#include <utility>
 
 #include "store/on_threads.h"
 
@@ -65,23 +67,33 @@ public:
     // every key, so it never decides an order.
     Item AtEntry(const char* entry, std::uint32_t index, std::size_t depth) const {
         unsigned char bytes[kChunk] = {};
+        BytesAt(entry, depth, kChunk, bytes);
+        return Packed(bytes, index);
+    }
+
+    // The key's bytes [from, from + n) that lie within it, at `out`.
+    void BytesAt(const char* entry, std::size_t from, std::size_t n, unsigned char* out) const {
         std::size_t filled = 0;
         std::size_t partStart = 0;  // where the part begins in the key
         std::array<std::string_view, kFieldCount> values;
         FoundList::ValuesOf(entry, values);
-        for (std::size_t p = 0; p < key_.parts && filled < kChunk; ++p) {
+        for (std::size_t p = 0; p < key_.parts && filled < n; ++p) {
             const std::size_t field = key_.fields[p];
             const std::size_t len = list_.FieldLen(field);
-            const std::size_t from = depth + filled - partStart;  // within this part, when below len
+            const std::size_t at = from + filled - partStart;  // within this part, when below len
             partStart += len;
-            if (from >= len) continue;
+            if (at >= len) continue;
             const std::string_view kept = values[field];
-            const std::size_t take = std::min(kChunk - filled, len - from);
-            const std::size_t copied = from < kept.size() ? std::min(take, kept.size() - from) : 0;
-            std::memcpy(bytes + filled, kept.data() + from, copied);
-            std::memset(bytes + filled + copied, ' ', take - copied);
+            const std::size_t take = std::min(n - filled, len - at);
+            const std::size_t copied = at < kept.size() ? std::min(take, kept.size() - at) : 0;
+            std::memcpy(out + filled, kept.data() + at, copied);
+            std::memset(out + filled + copied, ' ', take - copied);
             filled += take;
         }
+    }
+
+    // Twelve key bytes as an item: for a descending sort inverted.
+    Item Packed(const unsigned char* bytes, std::uint32_t index) const {
         std::uint64_t hi = 0;
         for (std::size_t i = 0; i < 8; ++i) hi = (hi << 8) | bytes[i];
         std::uint32_t lo = 0;
@@ -98,11 +110,25 @@ private:
     std::uint64_t flip_;
 };
 
-// Gives the items of a run their chunks at `depth`. Where each entry lies
-// is first looked up for a window of them, in a loop of loads that do not
-// wait for one another, so that the processor has many under way at once;
-// their bytes are then asked for some items ahead of use.
-void NextChunks(Item* first, Item* last, std::size_t depth, const ChunkReader& reader) {
+// The most bytes a key has: three fields of at most 255 bytes.
+constexpr std::size_t kMostKeyBytes = 3 * 255;
+
+// Gives the items of a run, whose keys agree on their first `depth` bytes,
+// their chunks at the first depth from `depth` on, in steps of twelve, at
+// which some entry of the run differs from the run's first: chunks that the
+// whole run shares (a street's blanks, a surname's) are stepped over in the
+// same read of each entry, not in a round of reads each. Returns that
+// depth, or the key's length when the whole run ties.
+//
+// Where each entry lies is first looked up for a window of them, in a loop
+// of loads that do not wait for one another, so that the processor has
+// many under way at once; their bytes are then asked for some items ahead
+// of use.
+std::size_t NextChunks(Item* const first, Item* last, std::size_t depth, const ChunkReader& reader) {
+    const std::size_t keyLen = reader.KeyLen();
+    unsigned char lead[kMostKeyBytes + kChunk] = {};  // the first entry's key from `depth` on
+    reader.BytesAt(reader.EntryOf(first->index), depth, keyLen - depth, lead);
+    std::size_t at = keyLen;  // every entry read so far agrees with the first on [depth, at)
     constexpr std::size_t kWindow = 256;
     const char* where[kWindow];
     for (Item* from = first; from != last;) {
@@ -110,30 +136,111 @@ void NextChunks(Item* first, Item* last, std::size_t depth, const ChunkReader& r
         for (std::size_t k = 0; k < n; ++k) where[k] = reader.EntryOf(from[k].index);
         for (std::size_t k = 0; k < n; ++k) {
             if (k + kPrefetchAhead < n) FoundList::PrefetchEntry(where[k + kPrefetchAhead]);
-            from[k] = reader.AtEntry(where[k], from[k].index, depth);
+            unsigned char bytes[kMostKeyBytes + kChunk];
+            const std::size_t upTo = std::min(at + kChunk, keyLen);
+            reader.BytesAt(where[k], depth, upTo - depth, bytes);
+            std::memset(bytes + (upTo - depth), 0, kChunk);  // past the key, as in every chunk
+            const auto differs =
+                static_cast<std::size_t>(std::mismatch(bytes, bytes + (at - depth), lead).first - bytes);
+            if (differs < at - depth) {
+                // The entries before agree with the first up to the old depth:
+                // their chunks at the new one are the first's.
+                at = depth + differs / kChunk * kChunk;
+                for (Item* before = first; before != from + k; ++before)
+                    *before = reader.Packed(lead + (at - depth), before->index);
+            }
+            from[k] = reader.Packed(bytes + (at - depth), from[k].index);
         }
         from += n;
     }
+    return at;
 }
 
-// Sorts [first, last), whose keys agree on their first `depth` bytes and
-// carry the twelve after them.
-void SortRange(Item* first, Item* last, std::size_t depth, const ChunkReader& reader) {
-    // A run often ties on its next bytes too (the blanks after a street's
-    // name): still in index order, it is sorted already.
-    if (!std::is_sorted(first, last, Before)) std::sort(first, last, Before);
-    const std::size_t next = depth + kChunk;
-    if (next >= reader.KeyLen()) return;
-    for (Item* run = first; run != last;) {
-        Item* end = run + 1;
-        while (end != last && SameChunk(*end, *run)) ++end;
-        if (end - run > 1) {
-            NextChunks(run, end, next, reader);
-            SortRange(run, end, next, reader);
-        }
-        run = end;
-    }
+// Byte b of an item's chunk, 0 the most significant.
+unsigned ChunkByte(const Item& item, std::size_t b) {
+    return b < 8 ? static_cast<unsigned>(item.hi >> (56 - 8 * b)) & 0xFFu
+                 : static_cast<unsigned>(item.lo >> (88 - 8 * b)) & 0xFFu;
 }
+
+// Ranges shorter than this go to std::sort: a radix pass's counts would
+// cost more than its comparisons.
+constexpr std::size_t kRadixFrom = 256;
+// The longest range a bucket sort's thread sorts by radix: its scratch is
+// a copy of the range, and buckets are many and short unless their keys
+// tie, so a longer one is left to std::sort, which needs no room.
+constexpr std::size_t kBucketRadixMost = std::size_t{1} << 20;
+
+// Sorts ranges of items, and the runs in them that tie, with scratch room
+// kept from one range to the next.
+class RangeSort {
+public:
+    RangeSort(const ChunkReader& reader, std::size_t radixMost) : reader_(reader), radixMost_(radixMost) {}
+
+    // Sorts [first, last), whose keys agree on their first `depth` bytes
+    // and carry the twelve after them, and whose items stand in index
+    // order (as a list is read, as a bucket is spread, as a stable sort
+    // leaves a run that ties).
+    void Sort(Item* first, Item* last, std::size_t depth) {
+        // A run often ties on its next bytes too (the blanks after a street's
+        // name): still in index order, it is sorted already.
+        if (!std::is_sorted(first, last, Before)) {
+            const auto n = static_cast<std::size_t>(last - first);
+            if (n < kRadixFrom || n > radixMost_ || !HasScratch(n))
+                std::sort(first, last, Before);
+            else
+                RadixByChunk(first, last);
+        }
+        const std::size_t next = depth + kChunk;
+        if (next >= reader_.KeyLen()) return;
+        for (Item* run = first; run != last;) {
+            Item* end = run + 1;
+            while (end != last && SameChunk(*end, *run)) ++end;
+            if (end - run > 1) {
+                const std::size_t at = NextChunks(run, end, next, reader_);
+                if (at < reader_.KeyLen()) Sort(run, end, at);
+            }
+            run = end;
+        }
+    }
+
+private:
+    // By the chunk alone, items whose chunks tie keeping their order (so,
+    // from index order, the order of Before): least significant byte
+    // first, one pass for each of the twelve bytes that is not the same in
+    // every item, so a run that shares most of its bytes (a bucket's
+    // entries, a street's houses) costs few passes and no comparisons.
+    void RadixByChunk(Item* first, Item* last) {
+        const auto n = static_cast<std::size_t>(last - first);
+        std::array<std::array<std::uint32_t, 256>, kChunk> counts{};
+        for (const Item* it = first; it != last; ++it)
+            for (std::size_t b = 0; b < kChunk; ++b) ++counts[b][ChunkByte(*it, b)];
+        Item* from = first;
+        Item* to = reinterpret_cast<Item*>(scratch_.get());
+        for (std::size_t b = kChunk; b-- > 0;) {
+            std::array<std::uint32_t, 256>& place = counts[b];
+            if (place[ChunkByte(*first, b)] == n) continue;  // every item has this byte
+            std::uint32_t at = 0;
+            for (std::uint32_t& c : place) at += std::exchange(c, at);
+            for (const Item* it = from; it != from + n; ++it) to[place[ChunkByte(*it, b)]++] = *it;
+            std::swap(from, to);
+        }
+        if (from != first) std::memcpy(static_cast<void*>(first), from, n * sizeof(Item));
+    }
+
+    // Room for n items of scratch; where the system has none to give, the
+    // range is sorted by comparisons, which need none.
+    bool HasScratch(std::size_t n) {
+        if (n <= scratchItems_) return true;
+        scratch_.reset(static_cast<unsigned char*>(std::malloc(n * sizeof(Item))));
+        scratchItems_ = scratch_ ? n : 0;
+        return scratch_ != nullptr;
+    }
+
+    const ChunkReader& reader_;
+    std::size_t radixMost_;
+    SortRoom scratch_;  // left unset: the radix passes write it before they read it
+    std::size_t scratchItems_ = 0;
+};
 
 SortRoom TakeRoom(std::size_t items) {
     auto* room = static_cast<unsigned char*>(std::malloc(items * sizeof(Item)));
@@ -262,9 +369,10 @@ private:
                   [&](std::uint32_t a, std::uint32_t b) { return BucketSize(a) > BucketSize(b); });
         std::atomic<std::size_t> taken{0};
         OnThreads(threads_, [&](unsigned) {
+            RangeSort sort(reader_, kBucketRadixMost);
             for (std::size_t k = taken++; k < bySize.size(); k = taken++) {
                 const std::uint32_t b = bySize[k];
-                SortRange(items_ + bucketStart_[b], items_ + bucketStart_[b + 1], 0, reader_);
+                sort.Sort(items_ + bucketStart_[b], items_ + bucketStart_[b + 1], 0);
             }
         });
     }
@@ -309,7 +417,11 @@ SortedOrder SortByKey(const FoundKey& key, const KeySortOptions& options) {
     SortRoom room = TakeRoom(count);
     Item* items = reinterpret_cast<Item*>(room.get());
     for (std::uint32_t i = 0; i < count; ++i) items[i] = reader.At(i, 0);
-    SortRange(items, items + count, 0, reader);
+    // One thread sorts the whole list by radix: its scratch, as large as the
+    // items, costs 16 bytes an entry while it runs, and halves the time of
+    // std::sort, whose comparisons of chunks that share most of their
+    // bytes are mispredicted branches.
+    RangeSort(reader, count).Sort(items, items + count, 0);
     return OrderInPlace(std::move(room), count);
 }
 
