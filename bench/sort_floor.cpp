@@ -8,7 +8,14 @@
 // lengths, byte by byte as unsigned values (code page 866's byte order),
 // ties by record number, in either direction.
 //
-//   abonix-bench-sort-floor TABLE [--order tel|fio|adr] [--desc] [--runs N]
+// With --print the floor is that of the whole command: the records read for
+// the keys are kept in memory, and once sorted written out as `find` lists
+// them (record number and the five fields at their full width, tab-separated,
+// UTF-8 by the program's own byte table), to standard output in 1 MiB writes. Send
+// standard output to /dev/null, as the command is timed. The figures go to
+// standard error.
+//
+//   abonix-bench-sort-floor TABLE [--order tel|fio|adr] [--desc] [--runs N] [--print]
 //
 // Run it under `taskset -c 0` for the one-core floor: it starts no threads.
 #include <fcntl.h>
@@ -16,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/store_utf8.h"
+#include "file/page_buffer.h"
 #include "timing.h"
 
 namespace {
@@ -32,12 +42,13 @@ struct Options {
     std::string table;
     std::string order = "adr";
     bool desc = false;
+    bool print = false;
     int runs = 5;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
     std::cerr << (problem.empty() ? "" : problem + "\n")
-              << "usage: abonix-bench-sort-floor TABLE [--order tel|fio|adr] [--desc] [--runs N]\n";
+              << "usage: abonix-bench-sort-floor TABLE [--order tel|fio|adr] [--desc] [--runs N] [--print]\n";
     std::exit(problem.empty() ? 0 : 2);
 }
 
@@ -51,6 +62,8 @@ Options Parse(int argc, char** argv) {
             o.runs = std::stoi(argv[++i]);
         else if (a == "--desc")
             o.desc = true;
+        else if (a == "--print")
+            o.print = true;
         else if (a == "-h" || a == "--help")
             Usage("");
         else if (!a.empty() && a[0] != '-' && o.table.empty())
@@ -188,8 +201,67 @@ void RadixSort(Item<W>* items, Item<W>* buffer, std::size_t n, std::size_t depth
     }
 }
 
+// The records read for the keys, kept for printing: in huge pages, as the
+// program keeps its found list, since taken at random small pages would
+// cost a page walk per record.
+struct KeptRecords {
+    Layout layout;
+    platform::PageBuffer bytes;
+};
+
+// Writes the records in the items' order as `find` lists them.
+template <std::size_t W>
+void PrintSorted(const std::vector<Item<W>>& items, const KeptRecords& kept) {
+    const Layout& l = kept.layout;
+    const unsigned char* const records = reinterpret_cast<const unsigned char*>(kept.bytes.Data());
+    const cli::Utf8OfStoreBytes& utf8 = cli::DosByteToUtf8();
+    std::size_t widest = 12;
+    for (std::uint16_t len : l.len) widest += 1 + len * cli::kUtf8PerStoreByte;
+    std::vector<char> out(std::size_t{1} << 20);
+    std::size_t used = 0;
+    const auto flush = [&] {
+        for (std::size_t done = 0; done < used;) {
+            const ssize_t w = write(STDOUT_FILENO, out.data() + done, used - done);
+            if (w <= 0) throw std::runtime_error("cannot write the output");
+            done += static_cast<std::size_t>(w);
+        }
+        used = 0;
+    };
+    // Records taken at random are asked for this many rows ahead, so that
+    // their cache misses overlap instead of coming one after another.
+    constexpr std::size_t kAhead = 16;
+    const auto recordOf = [&](const Item<W>& item) {
+        return records + std::size_t{static_cast<std::uint32_t>(item.w[W - 1]) - 1} * l.recLen;
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i + kAhead < items.size()) {
+            const unsigned char* ahead = recordOf(items[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + l.recLen - 1);
+        }
+        const Item<W>& item = items[i];
+        if (out.size() - used < widest + cli::kPutSlack) flush();
+        const std::uint32_t recNo = static_cast<std::uint32_t>(item.w[W - 1]);
+        const unsigned char* rec = recordOf(item);
+        char* at = std::to_chars(out.data() + used, out.data() + out.size(), recNo).ptr;
+        for (std::size_t f = 0; f < 5; ++f) {
+            *at++ = '\t';
+            // A field's closing blanks are one byte each in UTF-8 too: written at once.
+            const char* field = reinterpret_cast<const char*>(rec + l.offset[f]);
+            std::size_t shown = l.len[f];
+            while (shown > 0 && field[shown - 1] == ' ') --shown;
+            at = cli::PutFromStore(at, std::string_view(field, shown), utf8);
+            std::memset(at, ' ', l.len[f] - shown);
+            at += l.len[f] - shown;
+        }
+        *at++ = '\n';
+        used = static_cast<std::size_t>(at - out.data());
+    }
+    flush();
+}
+
 struct Figures {
-    bench::Times read, stdSort, radix;
+    bench::Times read, stdSort, radix, print;
     bool agree = true;
 };
 
@@ -197,10 +269,12 @@ template <std::size_t W>
 void RunOrder(const Options& o, const std::vector<std::size_t>& fields, Figures& fig) {
     for (int run = 0; run < o.runs; ++run) {
         std::vector<Item<W>> items;
+        KeptRecords kept;
         std::size_t keyLen = 0;
         fig.read.seconds.push_back(bench::TimeOnce([&] {
             File file(o.table);
             const Layout l = ReadLayout(file);
+            kept.layout = l;
             for (std::size_t f : fields) keyLen += l.len[f];
             if (keyLen + 4 > W * 8) throw std::runtime_error("the key does not fit the item");
             items.resize(l.count);
@@ -209,13 +283,17 @@ void RunOrder(const Options& o, const std::vector<std::size_t>& fields, Figures&
             const std::size_t perBlock = (1u << 20) / l.recLen;
             std::vector<unsigned char> block(perBlock * l.recLen);
             const std::uint64_t flip = o.desc ? ~std::uint64_t{0} : 0;
+            // Printing needs every record again: then they are read at once into
+            // the pages that keep them, and the keys taken from there.
+            if (o.print) kept.bytes.Reserve(std::size_t{l.count} * l.recLen);
             std::size_t done = 0;
             while (done < l.count) {
                 const std::size_t want = std::min<std::size_t>(perBlock, l.count - done);
-                if (file.Read(block.data(), want * l.recLen) != want * l.recLen)
-                    throw std::runtime_error("the table ends early");
+                unsigned char* const to =
+                    o.print ? reinterpret_cast<unsigned char*>(kept.bytes.Extend(want * l.recLen)) : block.data();
+                if (file.Read(to, want * l.recLen) != want * l.recLen) throw std::runtime_error("the table ends early");
                 for (std::size_t r = 0; r < want; ++r) {
-                    const unsigned char* rec = block.data() + r * l.recLen;
+                    const unsigned char* rec = to + r * l.recLen;
                     unsigned char bytes[W * 8] = {};
                     std::size_t at = 0;
                     for (std::size_t f : fields) {
@@ -244,6 +322,7 @@ void RunOrder(const Options& o, const std::vector<std::size_t>& fields, Figures&
             RadixSort(items.data(), buffer.data(), items.size(), 0);
         }));
         for (std::size_t i = 0; i < items.size() && fig.agree; ++i) fig.agree = items[i].w == copy[i].w;
+        if (o.print) fig.print.seconds.push_back(bench::TimeOnce([&] { PrintSorted(items, kept); }));
     }
 }
 
@@ -259,16 +338,22 @@ int main(int argc, char** argv) try {
     else
         RunOrder<6>(o, {2, 3, 4}, fig);  // 41 and 4 of 48
     const double best = std::min(fig.stdSort.Median(), fig.radix.Median());
-    std::printf("table %s, order %s%s, %d runs, median ms (min-max)\n", o.table.c_str(), o.order.c_str(),
-                o.desc ? " descending" : "", o.runs);
+    std::fprintf(stderr, "table %s, order %s%s, %d runs, median ms (min-max)\n", o.table.c_str(), o.order.c_str(),
+                 o.desc ? " descending" : "", o.runs);
     const auto row = [](const char* what, const bench::Times& t) {
-        std::printf("%-28s %9.1f (%.1f-%.1f)\n", what, t.Median() * 1e3, t.Min() * 1e3, t.Max() * 1e3);
+        std::fprintf(stderr, "%-28s %9.1f (%.1f-%.1f)\n", what, t.Median() * 1e3, t.Min() * 1e3, t.Max() * 1e3);
     };
     row("read + packed keys", fig.read);
     row("std::sort of the keys", fig.stdSort);
     row("MSD radix sort of the keys", fig.radix);
-    std::printf("%-28s %9.1f\n", "floor (read + best sort)", (fig.read.Median() + best) * 1e3);
-    std::printf("peak RSS %.0f MiB; the two sorts %s\n", bench::PeakRssMiB(), fig.agree ? "agree" : "DISAGREE");
+    std::fprintf(stderr, "%-28s %9.1f\n", "floor (read + best sort)", (fig.read.Median() + best) * 1e3);
+    if (o.print) {
+        row("printing in sorted order", fig.print);
+        std::fprintf(stderr, "%-28s %9.1f\n", "floor of the whole command",
+                     (fig.read.Median() + best + fig.print.Median()) * 1e3);
+    }
+    std::fprintf(stderr, "peak RSS %.0f MiB; the two sorts %s\n", bench::PeakRssMiB(),
+                 fig.agree ? "agree" : "DISAGREE");
     return fig.agree ? 0 : 1;
 } catch (const std::exception& e) {
     std::cerr << "abonix-bench-sort-floor: " << e.what() << "\n";
