@@ -105,6 +105,13 @@ private:
     static constexpr std::intptr_t kNoHandle = -1;
     [[noreturn]] void Fail(int code) const;
     int OpenHandle(const std::string& path, bool write, bool create);
+    // Takes over a handle just opened: the file at its start. Returns 0 for the opener to return.
+    int Adopt(std::intptr_t handle, const std::string& path) {
+        handle_ = handle;
+        pos_ = 0;
+        path_ = path;
+        return 0;
+    }
     // F_WRLCK or F_RDLCK; Windows: its flags. Without `wait`, false when the range is held elsewhere.
     bool TakeLock(short type, std::int64_t offset, std::int64_t len, bool wait);
     void RequireOpen() const;

@@ -80,10 +80,7 @@ int File::CreateNewLike(const std::string& path, const File& like) {
         ::unlink(path.c_str());
         return code;
     }
-    handle_ = fd;
-    pos_ = 0;
-    path_ = path;
-    return 0;
+    return Adopt(fd, path);
 }
 
 int File::OpenOwnedBeside(const std::string& path, const File& like) {
@@ -100,10 +97,7 @@ int File::OpenOwnedBeside(const std::string& path, const File& like) {
         ::close(fd);
         return code;
     }
-    handle_ = fd;
-    pos_ = 0;
-    path_ = path;
-    return 0;
+    return Adopt(fd, path);
 }
 
 int File::OpenHandle(const std::string& path, bool write, bool create) {
@@ -119,10 +113,7 @@ int File::OpenHandle(const std::string& path, bool write, bool create) {
         ::close(fd);
         return code;
     }
-    handle_ = fd;
-    pos_ = 0;
-    path_ = path;
-    return 0;
+    return Adopt(fd, path);
 }
 
 // Linux gives the descriptor up even when close fails, and retrying could

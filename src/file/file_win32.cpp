@@ -83,10 +83,7 @@ int File::CreateNewLike(const std::string& path, const File& like) {
         CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastError();
-    handle_ = reinterpret_cast<std::intptr_t>(h);
-    pos_ = 0;
-    path_ = path;
-    return 0;
+    return Adopt(reinterpret_cast<std::intptr_t>(h), path);
 }
 
 // Windows keeps who may open the file in the folder's access rules; what
@@ -105,10 +102,7 @@ int File::OpenOwnedBeside(const std::string& path, const File& like) {
         CloseHandle(h);
         return ERROR_ACCESS_DENIED;
     }
-    handle_ = reinterpret_cast<std::intptr_t>(h);
-    pos_ = 0;
-    path_ = path;
-    return 0;
+    return Adopt(reinterpret_cast<std::intptr_t>(h), path);
 }
 
 int File::OpenHandle(const std::string& path, bool write, bool create) {
@@ -128,10 +122,7 @@ int File::OpenHandle(const std::string& path, bool write, bool create) {
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastError();
-    handle_ = reinterpret_cast<std::intptr_t>(h);
-    pos_ = 0;
-    path_ = path;
-    return 0;
+    return Adopt(reinterpret_cast<std::intptr_t>(h), path);
 }
 
 int File::Close() {

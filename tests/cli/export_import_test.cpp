@@ -305,6 +305,32 @@ TEST_F(ExportImportTest, ExportAndImportRefuseWhatTheyCannotCarry) {
     EXPECT_EQ(Bytes(table_), miscounted.Bytes());
 }
 
+// What `find` and `export` print for a table's found list, taken one row
+// at a time: the yardstick for the rows written in blocks on several threads.
+struct RowByRow {
+    std::string find;
+    std::string exportCsv = "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n";
+};
+
+RowByRow RowByRowOf(TBase& base, bool trim) {
+    RowByRow rows;
+    const auto shown = [trim](const std::string& v) {
+        return cli::FromStore(trim ? v.substr(0, v.find_last_not_of(' ') + 1) : v);
+    };
+    TBaseRec rec;
+    for (std::int32_t i = 1; i <= base.FoundCount(); ++i) {
+        base.GetFound(i, rec);
+        std::ostringstream line;
+        cli::PrintRec(line, rec);
+        rows.find += line.str();
+        const std::string fio = shown(rec.FIO);
+        rows.exportCsv += shown(rec.Tel) + "," + (fio.find(',') != std::string::npos ? "\"" + fio + "\"" : fio) + "," +
+                          shown(rec.Ul) + "," + shown(rec.Dom) + "," + shown(rec.Kv) + "," + std::to_string(rec.RecNo) +
+                          "\r\n";
+    }
+    return rows;
+}
+
 // A list long enough to be written by several threads, a block of rows
 // each: the rows must come out whole and in the list's order, as one row at
 // a time would give them.
@@ -314,7 +340,6 @@ TEST_F(ExportImportTest, LongListsComeOutInOrderAsRowByRow) {
         t.rows.push_back(
             Row(std::to_string(i * 7919 % 100000), i % 3 ? "Петров" : "Ёлкин, Ю.", "Мира", std::to_string(i % 50), ""));
     t.WriteTo(table_);
-    std::string expectedFind, expectedExport = "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n";
     TBase base;
     base.SetFileName(table_);
     ASSERT_EQ(base.Open(), store::stDone);
@@ -322,26 +347,15 @@ TEST_F(ExportImportTest, LongListsComeOutInOrderAsRowByRow) {
     SortDir = 1;
     base.SortFound(store::skTel);
     SortDir = -1;
-    TBaseRec rec;
-    for (std::int32_t i = 1; i <= base.FoundCount(); ++i) {
-        base.GetFound(i, rec);
-        std::ostringstream line;
-        cli::PrintRec(line, rec);
-        expectedFind += line.str();
-        const auto trim = [](const std::string& v) { return cli::FromStore(v.substr(0, v.find_last_not_of(' ') + 1)); };
-        const std::string fio = trim(rec.FIO);
-        expectedExport += trim(rec.Tel) + "," + (fio.find(',') != std::string::npos ? "\"" + fio + "\"" : fio) + "," +
-                          trim(rec.Ul) + "," + trim(rec.Dom) + "," + trim(rec.Kv) + "," + std::to_string(rec.RecNo) +
-                          "\r\n";
-    }
+    const RowByRow expected = RowByRowOf(base, true);
     base.Close();
 
     const auto found = RunCli({"find", table_, "--sort", "tel", "--desc"});
     ASSERT_EQ(found.status, 0) << found.err;
-    EXPECT_TRUE(found.out == expectedFind);  // not EXPECT_EQ: a mismatch would print megabytes
+    EXPECT_TRUE(found.out == expected.find);  // not EXPECT_EQ: a mismatch would print megabytes
     const auto exported = RunCli({"export", table_, "--sort", "tel", "--desc", "--trim"});
     ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_TRUE(exported.out == expectedExport);
+    EXPECT_TRUE(exported.out == expected.exportCsv);
 }
 
 // A table of many blocks of records, read and written on several threads,
@@ -354,31 +368,19 @@ TEST_F(ExportImportTest, LongTablesComeOutInFileOrderAsRowByRow) {
         t.rows.push_back(Row(std::to_string(i * 7919 % 100000), i % 3 ? "Петров" : "Ёлкин, Ю.", "Мира",
                              std::to_string(i % 50), "", i % 7 == 3 ? '*' : ' '));
     t.WriteTo(table_);
-    std::string expectedFind, expectedExport = "Телефон,Фамилия,Улица,Дом,Кв,Запись\r\n";
     TBase base;
     base.SetFileName(table_);
     ASSERT_EQ(base.Open(), store::stDone);
     base.Find(TBaseRec{});
-    TBaseRec rec;
-    for (std::int32_t i = 1; i <= base.FoundCount(); ++i) {
-        base.GetFound(i, rec);
-        std::ostringstream line;
-        cli::PrintRec(line, rec);
-        expectedFind += line.str();
-        const std::string fio = cli::FromStore(rec.FIO);
-        expectedExport += cli::FromStore(rec.Tel) + "," +
-                          (fio.find(',') != std::string::npos ? "\"" + fio + "\"" : fio) + "," +
-                          cli::FromStore(rec.Ul) + "," + cli::FromStore(rec.Dom) + "," + cli::FromStore(rec.Kv) + "," +
-                          std::to_string(rec.RecNo) + "\r\n";
-    }
+    const RowByRow expected = RowByRowOf(base, false);
     base.Close();
 
     const auto found = RunCli({"find", table_});
     ASSERT_EQ(found.status, 0) << found.err;
-    EXPECT_TRUE(found.out == expectedFind);  // not EXPECT_EQ: a mismatch would print megabytes
+    EXPECT_TRUE(found.out == expected.find);  // not EXPECT_EQ: a mismatch would print megabytes
     const auto exported = RunCli({"export", table_});
     ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_TRUE(exported.out == expectedExport);
+    EXPECT_TRUE(exported.out == expected.exportCsv);
 }
 
 // A file long enough to be read a batch of rows ahead and checked on

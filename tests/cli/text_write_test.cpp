@@ -43,15 +43,20 @@ TEST(StoreUtf8Test, EveryCodePage866ByteIsWhatTheWindowShows) {
     EXPECT_EQ(cli::FromStore(EveryByte()), Shown(EveryByte()));
 }
 
-// The fields by store::FieldIndex, the same order as the file's here.
+// Five values given in the file's order, placed by store::FieldIndex.
+template <typename ByIndex, typename Value>
+ByIndex ByField(Value tel, Value fio, Value ul, Value dom, Value kv) {
+    ByIndex by{};
+    by[store::fiTel] = tel;
+    by[store::fiFIO] = fio;
+    by[store::fiUl] = ul;
+    by[store::fiDom] = dom;
+    by[store::fiKv] = kv;
+    return by;
+}
+
 Fields Rec(std::string_view tel, std::string_view fio, std::string_view ul, std::string_view dom, std::string_view kv) {
-    Fields f;
-    f[store::fiTel] = tel;
-    f[store::fiFIO] = fio;
-    f[store::fiUl] = ul;
-    f[store::fiDom] = dom;
-    f[store::fiKv] = kv;
-    return f;
+    return ByField<Fields>(tel, fio, ul, dom, kv);
 }
 
 // The row as the writer of one cell at a time gives it: each value in UTF-8
@@ -70,15 +75,8 @@ std::string CellByCell(const Fields& fields, const StoreRows::Widths& widths, st
     return row;
 }
 
-// Widths by store::FieldIndex, given in the file's order.
 StoreRows::Widths Widths(std::uint16_t tel, std::uint16_t fio, std::uint16_t ul, std::uint16_t dom, std::uint16_t kv) {
-    StoreRows::Widths w{};
-    w[store::fiTel] = tel;
-    w[store::fiFIO] = fio;
-    w[store::fiUl] = ul;
-    w[store::fiDom] = dom;
-    w[store::fiKv] = kv;
-    return w;
+    return ByField<StoreRows::Widths>(tel, fio, ul, dom, kv);
 }
 
 TEST(StoreRowsTest, RowsAreWhatTheCellByCellWriterGives) {
